@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(
   # build
-  build-essential cmake pkg-config ninja-build ccache clang lld clang-format
+  build-essential curl cmake pkg-config ninja-build ccache clang lld clang-format
   # shell
   libwebkit2gtk-4.1-dev libsecret-1-dev libbrotli-dev brotli
   # stand-in service

@@ -36,7 +36,9 @@ describe('desktop shell start-up', () => {
   });
 
   it('keeps the opened path and query in returnTo, without identity-provider callback keys', async () => {
-    await app.session.navigate(`${APP_ORIGIN}/r/7d3c1f0e-aaaa-4bbb-8ccc-123456789abc?x=1&code=c&state=s`);
+    await app.session.navigate(
+      `${APP_ORIGIN}/r/7d3c1f0e-aaaa-4bbb-8ccc-123456789abc?x=1&code=c&state=s`,
+    );
     await landsOn(
       `${APP_ORIGIN}/login?returnTo=${encodeURIComponent('/r/7d3c1f0e-aaaa-4bbb-8ccc-123456789abc?x=1')}`,
     );

@@ -16,7 +16,10 @@ export interface ShellApp {
  * folder. The driver must run inside the test's X display and session bus (the app inherits the
  * driver's environment).
  */
-export async function launchShell(extraArgs: string[] = [], env: NodeJS.ProcessEnv = {}): Promise<ShellApp> {
+export async function launchShell(
+  extraArgs: string[] = [],
+  env: NodeJS.ProcessEnv = {},
+): Promise<ShellApp> {
   const dataHome = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-e2e-'));
   const port = await freePort();
   const driver: Child = start('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
@@ -38,7 +41,9 @@ export async function launchShell(extraArgs: string[] = [], env: NodeJS.ProcessE
     });
   } catch (error) {
     await driver.stop();
-    throw new Error(`could not start the shell: ${String(error)}\n${driver.output()}`);
+    throw new Error(`could not start the shell: ${String(error)}\n${driver.output()}`, {
+      cause: error,
+    });
   }
   // A wrong options key makes the driver start its own browser instead of ours: check the name.
   if (session.capabilities.browserName !== 'nimbrel') {

@@ -1,0 +1,5 @@
+import { PendingScreen } from '../../../../core/ui/PendingScreen';
+
+export default function DirectMessageRoomScreen() {
+  return <PendingScreen title="Direct message" />;
+}

@@ -1,0 +1,5 @@
+import { PendingScreen } from '../../../../core/ui/PendingScreen';
+
+export default function DirectMessagesScreen() {
+  return <PendingScreen title="DMs" />;
+}

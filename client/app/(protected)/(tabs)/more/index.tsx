@@ -1,0 +1,5 @@
+import { PendingScreen } from '../../../../core/ui/PendingScreen';
+
+export default function MoreScreen() {
+  return <PendingScreen title="More" />;
+}

@@ -1,0 +1,5 @@
+import { PendingScreen } from '../../../../../../core/ui/PendingScreen';
+
+export default function ReplyThreadScreen() {
+  return <PendingScreen title="Reply thread" />;
+}

@@ -1,0 +1,5 @@
+import { RedirectTo } from '../../../../core/navigation/RedirectTo';
+
+export default function SettingsIndexScreen() {
+  return <RedirectTo path="/settings/account" />;
+}

@@ -1,0 +1,27 @@
+import { Navigate, Outlet, useLocation } from 'react-router';
+import { getLoginRedirect, ERROR_ROUTE } from '../../core/navigation/returnTo';
+import { useSessionState } from '../../core/session/SessionContext';
+import { Spinner } from '../../core/ui/Spinner';
+
+/** The signed-in area's gate: nothing inside it is drawn for a signed-out window. */
+export default function ProtectedLayout() {
+  const { isLoading, isAuthenticated, error } = useSessionState();
+  const { pathname, search } = useLocation();
+  if (isLoading) {
+    return (
+      <div
+        data-testid="session-loading"
+        style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+      >
+        <Spinner size="large" />
+      </div>
+    );
+  }
+  if (error) return <Navigate to={ERROR_ROUTE} replace />;
+  if (!isAuthenticated) return <Navigate to={getLoginRedirect(pathname, search)} replace />;
+  return (
+    <div data-testid="signed-in-area" style={{ flex: 1, display: 'flex', minHeight: 0 }}>
+      <Outlet />
+    </div>
+  );
+}

@@ -1,0 +1,5 @@
+import { PendingScreen } from '../../core/ui/PendingScreen';
+
+export default function ProfileScreen() {
+  return <PendingScreen title="Accounts and profile" />;
+}

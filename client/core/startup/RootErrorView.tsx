@@ -1,0 +1,39 @@
+import { APP_NAME } from '../env/appManifest';
+
+function describe(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === 'string') return error;
+  return 'Unknown error';
+}
+
+/**
+ * The last stop for errors nothing else handled (a font that failed to load, a screen chunk that
+ * could not be fetched after an update). Reloading is the only recovery that always works.
+ */
+export function RootErrorView({ error }: { error: unknown }) {
+  return (
+    <div
+      data-testid="root-error"
+      role="alert"
+      style={{
+        flex: 1,
+        display: 'flex',
+        flexDirection: 'column',
+        alignItems: 'center',
+        justifyContent: 'center',
+        gap: 12,
+        padding: 24,
+        fontFamily: 'Inter, system-ui, sans-serif',
+        color: 'CanvasText',
+      }}
+    >
+      <h1 style={{ fontSize: 20, margin: 0 }}>Something went wrong in {APP_NAME}</h1>
+      <p style={{ margin: 0, maxWidth: 560, textAlign: 'center', overflowWrap: 'anywhere' }}>
+        {describe(error)}
+      </p>
+      <button type="button" onClick={() => window.location.reload()}>
+        Reload
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,24 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { createBrowserRouter } from 'react-router';
+import { createAppRoutes } from '../navigation/appRoutes';
+import { RootErrorBoundary } from './RootErrorBoundary';
+import { RootView } from './RootView';
+import { runStartup } from './startup';
+
+runStartup();
+
+// Route pages set a "pre-rendered" flag, but their pre-rendered markup is the empty root, so
+// creating the root fresh draws exactly what attaching to it would.
+const container = document.getElementById('root');
+if (!container) throw new Error('The page has no #root element');
+
+const router = createBrowserRouter(createAppRoutes());
+
+createRoot(container).render(
+  <StrictMode>
+    <RootErrorBoundary>
+      <RootView router={router} />
+    </RootErrorBoundary>
+  </StrictMode>,
+);

@@ -1,0 +1,17 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly VITE_NIMBREL_API_URL?: string;
+  readonly VITE_NIMBREL_APP_URL?: string;
+  readonly VITE_NIMBREL_APP_STAGE?: string;
+  readonly VITE_NIMBREL_AUTH0_DOMAIN?: string;
+  readonly VITE_NIMBREL_AUTH0_CLIENT_ID?: string;
+  readonly VITE_NIMBREL_AUTH0_AUDIENCE?: string;
+  readonly VITE_NIMBREL_API_VERSION?: string;
+  readonly VITE_NIMBREL_SENTRY_DSN?: string;
+  readonly VITE_NIMBREL_SENTRY_TRACES_SAMPLE_RATE?: string;
+}
+
+interface ImportMeta {
+  readonly env: ImportMetaEnv;
+}
