@@ -1,5 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { BYTES_ACCEPT, TEXT_ACCEPT, arrayBufferFetcher, fileFetcher, textFetcher } from './fetchers';
+import {
+  BYTES_ACCEPT,
+  TEXT_ACCEPT,
+  arrayBufferFetcher,
+  fileFetcher,
+  textFetcher,
+} from './fetchers';
 import { clearSessionHooks, setAccessTokenGetter } from './sessionHooks';
 import { installFakeFetch, installHangingFetch, textResponse } from './testing';
 
@@ -21,9 +27,17 @@ afterEach(() => {
 
 describe('fileFetcher', () => {
   it.each([
-    ['/api/v1/fs/r/download/a.png', 'https://api.example.com/api/v1/fs/r/download/a.png', { Authorization: 'Bearer tok' }],
+    [
+      '/api/v1/fs/r/download/a.png',
+      'https://api.example.com/api/v1/fs/r/download/a.png',
+      { Authorization: 'Bearer tok' },
+    ],
     ['/static/a.png', 'https://api.example.com/static/a.png', { Authorization: 'Bearer tok' }],
-    ['https://api.example.com/api/v1/x', 'https://api.example.com/api/v1/x', { Authorization: 'Bearer tok' }],
+    [
+      'https://api.example.com/api/v1/x',
+      'https://api.example.com/api/v1/x',
+      { Authorization: 'Bearer tok' },
+    ],
     ['https://cdn.example.org/a.png', 'https://cdn.example.org/a.png', {}],
     ['https://api.example.com/public/a.png', 'https://api.example.com/public/a.png', {}],
   ])('%s', async (url, resolved, headers) => {
@@ -33,15 +47,32 @@ describe('fileFetcher', () => {
   it('gives nothing for an empty URL and no header without a token', async () => {
     expect(await fileFetcher('  ')).toBeUndefined();
     clearSessionHooks();
-    expect(await fileFetcher('/api/v1/x')).toEqual({ url: 'https://api.example.com/api/v1/x', headers: {} });
+    expect(await fileFetcher('/api/v1/x')).toEqual({
+      url: 'https://api.example.com/api/v1/x',
+      headers: {},
+    });
   });
 });
 
 describe('text and byte fetchers', () => {
-  it.each<[string, 'text' | 'bytes', string, Record<string, string>, RequestCredentials | undefined]>([
+  it.each<
+    [string, 'text' | 'bytes', string, Record<string, string>, RequestCredentials | undefined]
+  >([
     ['text, own API', 'text', '/api/v1/fs/r/a.md', { ...AUTH, accept: TEXT_ACCEPT }, 'same-origin'],
-    ['text, external', 'text', 'https://files.example.org/a.md', { accept: TEXT_ACCEPT }, undefined],
-    ['bytes, own API', 'bytes', '/api/v1/fs/r/a.zip', { ...AUTH, accept: BYTES_ACCEPT }, 'same-origin'],
+    [
+      'text, external',
+      'text',
+      'https://files.example.org/a.md',
+      { accept: TEXT_ACCEPT },
+      undefined,
+    ],
+    [
+      'bytes, own API',
+      'bytes',
+      '/api/v1/fs/r/a.zip',
+      { ...AUTH, accept: BYTES_ACCEPT },
+      'same-origin',
+    ],
     ['bytes, external', 'bytes', 'https://s3.example.org/a.zip?sig=1', {}, undefined],
   ])('%s', async (_name, kind, url, headers, credentials) => {
     const { requests } = installFakeFetch(() => textResponse('body'));
@@ -68,7 +99,11 @@ describe('text and byte fetchers', () => {
     ['the status when empty', () => textResponse('', 500), 'HTTP 500', 500],
   ])('fails with %s', async (_name, answer, message, status) => {
     installFakeFetch(answer);
-    await expect(textFetcher('/api/v1/a')).rejects.toMatchObject({ name: 'FetchError', message, statusCode: status });
+    await expect(textFetcher('/api/v1/a')).rejects.toMatchObject({
+      name: 'FetchError',
+      message,
+      statusCode: status,
+    });
   });
 
   it('times out like JSON requests', async () => {

@@ -9,7 +9,12 @@ export {
 } from './apiPaths';
 export { apiRequest, type ApiRequestOptions, type ResponseSelector } from './apiRequest';
 export { arrayBufferFetcher, fileFetcher, textFetcher, type FileSource } from './fetchers';
-export { isPrimitive, keysToCamelCase, keysToSnakeCase, type CamelCaseOptions } from './keyConversion';
+export {
+  isPrimitive,
+  keysToCamelCase,
+  keysToSnakeCase,
+  type CamelCaseOptions,
+} from './keyConversion';
 export { DEFAULT_REQUEST_TIMEOUT_MS } from './requestLifetime';
 export {
   clearSessionHooks,

@@ -41,11 +41,21 @@ describe('key conversion', () => {
   });
 
   it('splits words at humps, acronym ends, separators and digit boundaries', () => {
-    expect(splitWords('XMLHttpRequest2Fa-x_y')).toEqual(['XML', 'Http', 'Request', '2', 'Fa', 'x', 'y']);
+    expect(splitWords('XMLHttpRequest2Fa-x_y')).toEqual([
+      'XML',
+      'Http',
+      'Request',
+      '2',
+      'Fa',
+      'x',
+      'y',
+    ]);
   });
 
   it('keeps UUID keys in both directions but converts the objects under them', () => {
-    const wire = { members_by_id: { [UUID]: { display_name: 'A' }, [UPPER_UUID]: { is_admin: true } } };
+    const wire = {
+      members_by_id: { [UUID]: { display_name: 'A' }, [UPPER_UUID]: { is_admin: true } },
+    };
     const client = keysToCamelCase<Record<string, Record<string, unknown>>>(wire);
     expect(client).toEqual({
       membersById: { [UUID]: { displayName: 'A' }, [UPPER_UUID]: { isAdmin: true } },
@@ -63,7 +73,7 @@ describe('key conversion', () => {
       'a_b',
       null,
     ]);
-    expect((keysToCamelCase<{ createdAt: Date }[]>(input))[0].createdAt).toBe(when);
+    expect(keysToCamelCase<{ createdAt: Date }[]>(input)[0].createdAt).toBe(when);
   });
 
   it('copies the values of opaque keys untouched, at any depth, but converts the key', () => {

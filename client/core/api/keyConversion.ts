@@ -101,19 +101,35 @@ function capitalise(word: string): string {
   return word.charAt(0).toUpperCase() + word.slice(1).toLowerCase();
 }
 
-export function toCamelKey(key: string): string {
+// Responses repeat the same few field names many times; converting each name once is enough.
+const MEMO_LIMIT = 5000;
+
+function memoised(convert: (key: string) => string): (key: string) => string {
+  const memo = new Map<string, string>();
+  return (key) => {
+    let converted = memo.get(key);
+    if (converted === undefined) {
+      converted = convert(key);
+      if (memo.size >= MEMO_LIMIT) memo.clear();
+      memo.set(key, converted);
+    }
+    return converted;
+  };
+}
+
+export const toCamelKey = memoised((key) => {
   if (!key.includes('_') || isUuidKey(key)) return key;
   const words = splitWords(key);
   if (words.length === 0) return key;
   return words[0].toLowerCase() + words.slice(1).map(capitalise).join('');
-}
+});
 
-export function toSnakeKey(key: string): string {
+export const toSnakeKey = memoised((key) => {
   if (!LOWER_THEN_UPPER.test(key) || isUuidKey(key)) return key;
   return splitWords(key)
     .map((word) => word.toLowerCase())
     .join('_');
-}
+});
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
   if (value === null || typeof value !== 'object') return false;
@@ -124,7 +140,12 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
 function setEntry(target: Record<string, unknown>, key: string, value: unknown): void {
   // A received "__proto__" key must stay data, never become the result's prototype.
   if (key === '__proto__') {
-    Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+    Object.defineProperty(target, key, {
+      value,
+      enumerable: true,
+      writable: true,
+      configurable: true,
+    });
   } else {
     target[key] = value;
   }

@@ -1,6 +1,8 @@
 import { FetchError } from './FetchError';
 
 export const DEFAULT_REQUEST_TIMEOUT_MS = 30000;
+// Timers overflow (and fire at once) beyond this delay.
+const MAX_TIMER_DELAY_MS = 2 ** 31 - 1;
 
 function failureMessage(error: unknown): string {
   return error instanceof Error ? error.message : typeof error === 'string' ? error : '';
@@ -29,10 +31,16 @@ export async function runWithTimeout<T>(
   let timedOut = false;
   const onCallerAbort = () => controller.abort(callerSignal?.reason);
   callerSignal?.addEventListener('abort', onCallerAbort, { once: true });
-  const timer = setTimeout(() => {
-    timedOut = true;
-    controller.abort();
-  }, timeoutMs);
+  // An infinite time-out means none; anything else is clamped to what a timer can hold.
+  const timer = Number.isFinite(timeoutMs)
+    ? setTimeout(
+        () => {
+          timedOut = true;
+          controller.abort();
+        },
+        Math.min(Math.max(timeoutMs, 0), MAX_TIMER_DELAY_MS),
+      )
+    : undefined;
   try {
     return await work(controller.signal);
   } catch (error) {

@@ -3,7 +3,8 @@
  * registering again replaces it. Until then requests go out without a token and nothing logs out.
  */
 
-export type AccessTokenGetter = () => Promise<string | null | undefined> | string | null | undefined;
+export type AccessTokenGetter = () =>
+  Promise<string | null | undefined> | string | null | undefined;
 export type LogoutHandler = () => Promise<void> | void;
 export type ForceRefreshHandler = () => Promise<string | null | undefined>;
 

@@ -17,7 +17,11 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
   const writer = new QueryClient();
   writer.setQueryData(['rooms'], ['r1']);
-  const persisted = { buster: buildCacheBuster('1.0.0', 'alice'), timestamp: Date.now(), clientState: dehydrate(writer) };
+  const persisted = {
+    buster: buildCacheBuster('1.0.0', 'alice'),
+    timestamp: Date.now(),
+    clientState: dehydrate(writer),
+  };
   local.setItem('nimbrel-rq-cache', JSON.stringify(persisted));
 });
 

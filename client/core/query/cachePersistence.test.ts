@@ -58,12 +58,20 @@ describe('restoring the persisted cache', () => {
     ['the same version and user', true, () => storePersistedCache(ALICE)],
     ['exactly seven days old', true, () => storePersistedCache(ALICE, CACHE_MAX_AGE_MS)],
     ['older than seven days', false, () => storePersistedCache(ALICE, CACHE_MAX_AGE_MS + 1)],
-    ['another client version', false, () => storePersistedCache(buildCacheBuster('1.137.0', 'auth0|alice'))],
+    [
+      'another client version',
+      false,
+      () => storePersistedCache(buildCacheBuster('1.137.0', 'auth0|alice')),
+    ],
     ['another user', false, () => storePersistedCache(buildCacheBuster('1.138.0', 'auth0|bob'))],
     ['signed out', false, () => storePersistedCache(buildCacheBuster('1.138.0', undefined))],
     ['another schema', false, () => storePersistedCache('1.138.0-2-auth0|alice')],
     ['corrupt text', false, () => local.setItem(KEY, '{"buster":')],
-    ['an unknown shape', false, () => local.setItem(KEY, JSON.stringify({ buster: ALICE, timestamp: Date.now() }))],
+    [
+      'an unknown shape',
+      false,
+      () => local.setItem(KEY, JSON.stringify({ buster: ALICE, timestamp: Date.now() })),
+    ],
   ])('%s: restored %s', async (_name, restored, arrange) => {
     arrange();
     const hashes = await restoreQueryCache({ client, buster: ALICE });
@@ -94,11 +102,11 @@ describe('restoring the persisted cache', () => {
 
     await startQueryCachePersistence({ client, buster: ALICE, isConnected: () => true }).restored;
     const invalidated = (key: string[]) => client.getQueryState(key)?.isInvalidated;
-    expect([invalidated(['rooms', 'w1']), invalidated(['flags']), invalidated(['local-only'])]).toEqual([
-      true,
-      false,
-      false,
-    ]);
+    expect([
+      invalidated(['rooms', 'w1']),
+      invalidated(['flags']),
+      invalidated(['local-only']),
+    ]).toEqual([true, false, false]);
   });
 
   it('leaves restored entries fresh when offline', async () => {
@@ -111,7 +119,12 @@ describe('restoring the persisted cache', () => {
 describe('writing the persisted cache', () => {
   function persisted() {
     const text = local.getItem(KEY);
-    return text === null ? null : (JSON.parse(text) as { buster: string; clientState: { queries: { queryKey: unknown[] }[] } });
+    return text === null
+      ? null
+      : (JSON.parse(text) as {
+          buster: string;
+          clientState: { queries: { queryKey: unknown[] }[] };
+        });
   }
 
   it('writes successful reads not marked "persist: false", at most once a second', async () => {
@@ -119,15 +132,19 @@ describe('writing the persisted cache', () => {
     await startQueryCachePersistence({ client, buster: ALICE }).restored;
     client.setQueryData(['rooms'], ['r1']);
     client.setQueryData(['room', 'r1'], { id: 'r1' });
+    await client.fetchQuery({ queryKey: ['secret'], queryFn: () => 's', meta: { persist: false } });
     await client
-      .fetchQuery({ queryKey: ['secret'], queryFn: () => 's', meta: { persist: false } });
-    await client.fetchQuery({ queryKey: ['broken'], queryFn: () => Promise.reject(new Error('x')) }).catch(() => {});
+      .fetchQuery({ queryKey: ['broken'], queryFn: () => Promise.reject(new Error('x')) })
+      .catch(() => {});
     await vi.advanceTimersByTimeAsync(999);
     expect(setItem).not.toHaveBeenCalled();
     await vi.advanceTimersByTimeAsync(1);
     expect(setItem).toHaveBeenCalledTimes(1);
     expect(persisted()?.buster).toBe(ALICE);
-    expect(persisted()?.clientState.queries.map((q) => q.queryKey)).toEqual([['rooms'], ['room', 'r1']]);
+    expect(persisted()?.clientState.queries.map((q) => q.queryKey)).toEqual([
+      ['rooms'],
+      ['room', 'r1'],
+    ]);
   });
 
   it('keeps the newest entries when the cache is too large for storage', async () => {

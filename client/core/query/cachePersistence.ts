@@ -1,5 +1,11 @@
 import type { PersistedClient, Persister } from '@tanstack/query-persist-client-core';
-import { dehydrate, hydrate, onlineManager, type Query, type QueryClient } from '@tanstack/react-query';
+import {
+  dehydrate,
+  hydrate,
+  onlineManager,
+  type Query,
+  type QueryClient,
+} from '@tanstack/react-query';
 import { persister as windowPersister } from './cachePersister';
 import { queryClient as windowQueryClient } from './queryCache';
 
@@ -74,7 +80,11 @@ export async function restoreQueryCache({
   maxAgeMs = CACHE_MAX_AGE_MS,
 }: RestoreOptions): Promise<Set<string>> {
   const discard = async (reason: string, error?: unknown) => {
-    console.warn(LOG_PREFIX, `Discarding the persisted cache: ${reason}`, ...(error ? [error] : []));
+    console.warn(
+      LOG_PREFIX,
+      `Discarding the persisted cache: ${reason}`,
+      ...(error ? [error] : []),
+    );
     try {
       await persister.removeClient();
     } catch {
@@ -158,7 +168,9 @@ export function startQueryCachePersistence(options: PersistenceOptions): CachePe
   );
 
   const persistence: CachePersistence = {
-    restored: restored.catch((error: unknown) => console.warn(LOG_PREFIX, 'Restore failed:', error)),
+    restored: restored.catch((error: unknown) =>
+      console.warn(LOG_PREFIX, 'Restore failed:', error),
+    ),
     stop() {
       stopped = true;
       if (timer !== undefined) clearTimeout(timer);

@@ -36,9 +36,16 @@ function serializeWithin(client: PersistedClient, limit: number): string | undef
   const whole = JSON.stringify(client);
   if (whole.length <= limit) return whole;
   const { queries } = client.clientState;
-  const emptySize = JSON.stringify({ ...client, clientState: { ...client.clientState, queries: [] } }).length;
+  const emptySize = JSON.stringify({
+    ...client,
+    clientState: { ...client.clientState, queries: [] },
+  }).length;
   const newestFirst = queries
-    .map((query, index) => ({ index, size: JSON.stringify(query).length + 1, at: query.state.dataUpdatedAt }))
+    .map((query, index) => ({
+      index,
+      size: JSON.stringify(query).length + 1,
+      at: query.state.dataUpdatedAt,
+    }))
     .sort((a, b) => b.at - a.at);
   let total = emptySize;
   const kept = new Set<number>();
@@ -86,7 +93,8 @@ export function createCachePersister(options: CachePersisterOptions = {}): Persi
     restoreClient() {
       const text = readText('local', key);
       if (text === null) return undefined;
-      if (text.length > maxChars) throw new Error(`Persisted cache too large (${text.length} chars)`);
+      if (text.length > maxChars)
+        throw new Error(`Persisted cache too large (${text.length} chars)`);
       const value: unknown = JSON.parse(text);
       if (!isPersistedClient(value)) throw new Error('Persisted cache has an unknown shape');
       return value;

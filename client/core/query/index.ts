@@ -16,7 +16,12 @@ export {
   stopQueryCachePersistence,
   type CachePersistence,
 } from './cachePersistence';
-export { browserNetworkState, isNetworkOnline, type NetworkState, type NetworkStateSource } from './networkState';
+export {
+  browserNetworkState,
+  isNetworkOnline,
+  type NetworkState,
+  type NetworkStateSource,
+} from './networkState';
 export {
   clearCurrentUserClientStorage,
   purgeOfflineCaches,
@@ -30,4 +35,9 @@ export {
   queryClient,
 } from './queryCache';
 export { QueryCacheProvider, type QueryCacheProviderProps } from './QueryCacheProvider';
-export { MAX_QUERY_RETRIES, isRetriableError, queryRetryDelay, shouldRetryQuery } from './retryPolicy';
+export {
+  MAX_QUERY_RETRIES,
+  isRetriableError,
+  queryRetryDelay,
+  shouldRetryQuery,
+} from './retryPolicy';

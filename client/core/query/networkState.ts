@@ -22,7 +22,9 @@ interface BrowserScope {
 }
 
 /** The web view's own connectivity signal ("online"/"offline" events). */
-export function browserNetworkState(scope: BrowserScope = globalThis as BrowserScope): NetworkStateSource {
+export function browserNetworkState(
+  scope: BrowserScope = globalThis as BrowserScope,
+): NetworkStateSource {
   const current = (): NetworkState => {
     const onLine = scope.navigator?.onLine ?? true;
     return { isConnected: onLine, isInternetReachable: onLine ? null : false };

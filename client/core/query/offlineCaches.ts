@@ -25,7 +25,10 @@ export interface ClientStorageOwner {
 }
 
 /** Removes everything stored for this service user (account deletion), then the offline caches. */
-export function clearCurrentUserClientStorage({ auth0Subject, internalUserId }: ClientStorageOwner): void {
+export function clearCurrentUserClientStorage({
+  auth0Subject,
+  internalUserId,
+}: ClientStorageOwner): void {
   if (internalUserId) {
     const prefix = `${internalUserId}:`;
     for (const key of listKeys('local')) {

@@ -43,7 +43,11 @@ describe('read retries', () => {
     ['503', RETRIED, new FetchError('HTTP 503', { statusCode: 503 })],
     ['500', RETRIED, new FetchError('HTTP 500', { statusCode: 500 })],
     ['network error', RETRIED, new FetchError('Failed to fetch', { isNetworkError: true })],
-    ['time-out', RETRIED, new FetchError('Request timeout after 30000ms', { isNetworkError: true })],
+    [
+      'time-out',
+      RETRIED,
+      new FetchError('Request timeout after 30000ms', { isNetworkError: true }),
+    ],
     ['404', [0], new FetchError('Not found', { statusCode: 404 })],
     ['429', [0], new FetchError('Slow down', { statusCode: 429 })],
     ['invalid answer', [0], new FetchError('Invalid JSON response: x', { statusCode: 200 })],
@@ -78,7 +82,9 @@ describe('read retries', () => {
     expect(onlineManager.isOnline()).toBe(false);
 
     client.setQueryData(['cached'], 'kept');
-    expect(await client.ensureQueryData({ queryKey: ['cached'], queryFn: () => 'fresh' })).toBe('kept');
+    expect(await client.ensureQueryData({ queryKey: ['cached'], queryFn: () => 'fresh' })).toBe(
+      'kept',
+    );
 
     const queryFn = vi
       .fn()

@@ -1,6 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ColorModeStore } from './colorModeStore';
-import { createSessionStore, createStore, createUserStore, oneOf, withFallback } from './createStore';
+import {
+  createSessionStore,
+  createStore,
+  createUserStore,
+  oneOf,
+  withFallback,
+} from './createStore';
 import { deepMerge } from './deepMerge';
 import { getUserKey, setSessionItem, setSharedItem, updateUserItem } from './directAccess';
 import {
@@ -112,7 +118,10 @@ describe('session-mirrored store', () => {
       '{"id":"u1"}',
     ]);
     store().remove();
-    expect([local.getItem('currentUser'), session.getItem('session_currentUser')]).toEqual([null, null]);
+    expect([local.getItem('currentUser'), session.getItem('session_currentUser')]).toEqual([
+      null,
+      null,
+    ]);
     otherWindowChanged('currentUser', '{"id":"u2"}');
     expect(listener.mock.calls).toEqual([[{ id: 'u1' }], [undefined], [{ id: 'u2' }]]);
   });
@@ -136,28 +145,42 @@ describe('per-user stores', () => {
     ColorModeStore.set('dark');
     ActiveWorkspaceIdStore.set('w-alice');
     signIn('bob');
-    expect([DraftsStore.get(), LanguageStore.get(), ColorModeStore.get(), ActiveWorkspaceIdStore.get()]).toEqual([
-      {},
-      'follow-device',
-      null,
-      undefined,
-    ]);
+    expect([
+      DraftsStore.get(),
+      LanguageStore.get(),
+      ColorModeStore.get(),
+      ActiveWorkspaceIdStore.get(),
+    ]).toEqual([{}, 'follow-device', null, undefined]);
     ColorModeStore.set(null);
     expect(local.getItem('bob:colorMode')).toBe('"system"');
     signIn('alice');
-    expect([DraftsStore.get(), LanguageStore.get(), ColorModeStore.get(), ActiveWorkspaceIdStore.get()]).toEqual([
-      { r1: 'from alice' },
-      'fr',
-      'dark',
-      'w-alice',
-    ]);
+    expect([
+      DraftsStore.get(),
+      LanguageStore.get(),
+      ColorModeStore.get(),
+      ActiveWorkspaceIdStore.get(),
+    ]).toEqual([{ r1: 'from alice' }, 'fr', 'dark', 'w-alice']);
     expect(local.getItem('alice:drafts')).toBe('{"r1":"from alice"}');
   });
 
   it.each<[string, () => void, string | undefined]>([
-    ['this window first', () => (setSessionItem('session_currentUser', { id: 's' }), setSharedItem('currentUser', { id: 'l' })), 's:k'],
+    [
+      'this window first',
+      () => (
+        setSessionItem('session_currentUser', { id: 's' }),
+        setSharedItem('currentUser', { id: 'l' })
+      ),
+      's:k',
+    ],
     ['the shared user otherwise', () => setSharedItem('currentUser', { id: 'l' }), 'l:k'],
-    ['the shared user when the window has none with an id', () => (setSessionItem('session_currentUser', { name: 'x' }), setSharedItem('currentUser', { id: 7 })), '7:k'],
+    [
+      'the shared user when the window has none with an id',
+      () => (
+        setSessionItem('session_currentUser', { name: 'x' }),
+        setSharedItem('currentUser', { id: 7 })
+      ),
+      '7:k',
+    ],
     ['nobody for a non-object', () => setSharedItem('currentUser', 'u1'), undefined],
   ])('take the current user from %s', (_name, arrange, key) => {
     arrange();
@@ -192,7 +215,12 @@ describe('update merge rule', () => {
     ['missing keys keep their value', { a: 1, b: 2 }, { b: 3 }, { a: 1, b: 3 }],
     ['undefined keeps the old value', { a: 1 }, { a: undefined }, { a: 1 }],
     ['null replaces', { a: 1 }, { a: null }, { a: null }],
-    ['nested objects merge', { d: { x: 1, y: { z: 1 } } }, { d: { y: { w: 2 } } }, { d: { x: 1, y: { z: 1, w: 2 } } }],
+    [
+      'nested objects merge',
+      { d: { x: 1, y: { z: 1 } } },
+      { d: { y: { w: 2 } } },
+      { d: { x: 1, y: { z: 1, w: 2 } } },
+    ],
     ['arrays are replaced, not joined', { list: [1, 2] }, { list: [3] }, { list: [3] }],
     ['an object replaces a scalar', { a: 'x' }, { a: { b: 1 } }, { a: { b: 1 } }],
     ['a scalar replaces an object', { a: { b: 1 } }, 'text', 'text'],
@@ -219,6 +247,8 @@ describe('update merge rule', () => {
     local.setItem('k', '{"__proto__":{"polluted":true}}');
     store.update({ a: 1 });
     expect(({} as { polluted?: boolean }).polluted).toBeUndefined();
-    expect(JSON.parse(local.getItem('k') ?? '')).toEqual(JSON.parse('{"__proto__":{"polluted":true},"a":1}'));
+    expect(JSON.parse(local.getItem('k') ?? '')).toEqual(
+      JSON.parse('{"__proto__":{"polluted":true},"a":1}'),
+    );
   });
 });

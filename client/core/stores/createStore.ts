@@ -11,7 +11,13 @@ import {
   setUserItem,
 } from './directAccess';
 import { readText, writeText } from './storageBackends';
-import { listen, listenToOtherWindows, localChannel, sessionChannel, userChannel } from './storeEvents';
+import {
+  listen,
+  listenToOtherWindows,
+  localChannel,
+  sessionChannel,
+  userChannel,
+} from './storeEvents';
 
 export type DeepPartial<T> = T extends readonly unknown[]
   ? T
@@ -143,7 +149,11 @@ export function createSessionStore<T>(
         const shared = getSharedItem(key);
         const sharedText = readText('local', key);
         // Copy the text as stored, and never over an entry that exists but does not parse.
-        if (shared !== undefined && sharedText !== null && readText('session', sessionKey) === null) {
+        if (
+          shared !== undefined &&
+          sharedText !== null &&
+          readText('session', sessionKey) === null
+        ) {
           writeText('session', sessionKey, sharedText);
         }
         return shared;

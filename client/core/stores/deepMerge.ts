@@ -6,7 +6,12 @@ export function isPlainObject(value: unknown): value is Record<string, unknown> 
 
 function setOwn(target: Record<string, unknown>, key: string, value: unknown): void {
   // Stored text may hold a "__proto__" key; it must stay data.
-  Object.defineProperty(target, key, { value, enumerable: true, writable: true, configurable: true });
+  Object.defineProperty(target, key, {
+    value,
+    enumerable: true,
+    writable: true,
+    configurable: true,
+  });
 }
 
 /**

@@ -1,4 +1,10 @@
-import { createSessionStore, createStore, createUserStore, oneOf, withFallback } from './createStore';
+import {
+  createSessionStore,
+  createStore,
+  createUserStore,
+  oneOf,
+  withFallback,
+} from './createStore';
 import {
   ACTIVE_WORKSPACE_ID_KEY,
   CURRENT_USER_KEY,
@@ -25,7 +31,10 @@ const NO_DRAFTS: Readonly<Record<string, unknown>> = Object.freeze({});
 const NO_RECENT_EMOJIS: readonly unknown[] = Object.freeze([]);
 
 /** The signed-in service user of this window, seeded from the shared one. */
-export const UserStore = createSessionStore<StoredServiceUser>(CURRENT_USER_KEY, SESSION_CURRENT_USER_KEY);
+export const UserStore = createSessionStore<StoredServiceUser>(
+  CURRENT_USER_KEY,
+  SESSION_CURRENT_USER_KEY,
+);
 
 /** Flag name → value as last fetched; absent until fetched (the flags apply their defaults). */
 export const FeatureFlagsStore = createUserStore<Record<string, boolean>>(FEATURE_FLAGS_KEY);
@@ -33,14 +42,20 @@ export const FeatureFlagsStore = createUserStore<Record<string, boolean>>(FEATUR
 export const ActiveWorkspaceIdStore = createUserStore<string>(ACTIVE_WORKSPACE_ID_KEY);
 
 /** Draft key → draft. */
-export const DraftsStore = createUserStore(DRAFTS_KEY, withFallback<Record<string, unknown>>(NO_DRAFTS));
+export const DraftsStore = createUserStore(
+  DRAFTS_KEY,
+  withFallback<Record<string, unknown>>(NO_DRAFTS),
+);
 
 export const EnterKeyBehaviorStore = createUserStore(
   ENTER_KEY_BEHAVIOR_KEY,
   oneOf(['send', 'newline'] as const, 'send'),
 );
 
-export const LanguageStore = createUserStore(LANGUAGE_KEY, withFallback<string>(FOLLOW_DEVICE_LANGUAGE));
+export const LanguageStore = createUserStore(
+  LANGUAGE_KEY,
+  withFallback<string>(FOLLOW_DEVICE_LANGUAGE),
+);
 
 export const RecentEmojisStore = createStore(
   RECENT_EMOJIS_KEY,

@@ -30,7 +30,11 @@ function probe<T>(read: () => T | undefined): T | null {
 }
 
 function pageBackends(): StorageBackends {
-  const scope = globalThis as { localStorage?: Storage; sessionStorage?: Storage; window?: EventTarget };
+  const scope = globalThis as {
+    localStorage?: Storage;
+    sessionStorage?: Storage;
+    window?: EventTarget;
+  };
   return {
     local: probe(() => scope.localStorage),
     session: probe(() => scope.sessionStorage),

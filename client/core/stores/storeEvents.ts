@@ -1,4 +1,9 @@
-import { onBackendsChanged, storageEventTarget, storageOf, type StorageChange } from './storageBackends';
+import {
+  onBackendsChanged,
+  storageEventTarget,
+  storageOf,
+  type StorageChange,
+} from './storageBackends';
 
 /**
  * Change notification for stores. Writes in this window notify named channels; other windows'

@@ -53,7 +53,9 @@ export function installMemoryStorage() {
     if (key === null) local.clear();
     else if (newValue === null) local.removeItem(key);
     else local.setItem(key, newValue);
-    events.dispatchEvent(Object.assign(new Event('storage'), { key, newValue, storageArea: local }));
+    events.dispatchEvent(
+      Object.assign(new Event('storage'), { key, newValue, storageArea: local }),
+    );
   };
   return { local, session, events, otherWindowChanged };
 }
