@@ -1,0 +1,133 @@
+#include "lib/startup.h"
+
+#include <pthread.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "lib/asset_server.h"
+#include "lib/bridge_router.h"
+#include "lib/config.h"
+#include "lib/deep_links.h"
+#include "lib/launch_options.h"
+
+namespace nimbrel {
+namespace {
+
+#ifdef NDEBUG
+constexpr bool kDebugBuild = false;
+#else
+constexpr bool kDebugBuild = true;
+#endif
+
+void* RunThreadBody(void* body) {
+  (*static_cast<const std::function<void()>*>(body))();
+  return nullptr;
+}
+
+}  // namespace
+
+bool RunOnThreadWithStack(std::size_t stack_bytes, const std::function<void()>& body) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  std::unique_ptr<pthread_attr_t, void (*)(pthread_attr_t*)> attr_guard(
+      &attr, [](pthread_attr_t* a) { pthread_attr_destroy(a); });
+  if (pthread_attr_setstacksize(&attr, stack_bytes) != 0) return false;
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, RunThreadBody, const_cast<std::function<void()>*>(&body)) !=
+      0) {
+    return false;
+  }
+  pthread_join(thread, nullptr);
+  return true;
+}
+
+int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
+             const StartupDeps& deps) {
+  std::ostream& log = deps.log != nullptr ? *deps.log : std::cerr;
+  const std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());
+  LaunchOptions options = ParseLaunchOptions(args);
+  if (options.devtools && !kDebugBuild) {
+    options.problems.push_back("ignoring --devtools: developer tools exist only in debug builds");
+  }
+  for (const auto& problem : options.problems) log << "nimbrel: " << problem << "\n";
+
+  if (auto problem = platform.DisplayProblem()) {
+    log << *problem << "\n";
+    return kExitNoDisplay;
+  }
+
+  // 1. The builder; a WebDriver session needs its own process, so automation never forwards.
+  std::unique_ptr<platform::Application> app =
+      platform.CreateApplication(std::string(config::kIdentifier), !options.automation);
+  // 2. The URL opener, then the deep-link intake with this process's own link.
+  std::unique_ptr<platform::UrlOpener> url_opener = platform.CreateUrlOpener();
+  DeepLinkIntake deep_links(options.deep_links);
+
+  // 3. The static context, on a thread of its own with a generous stack.
+  ContextInputs inputs{deps.assets(), deps.env(kEnvFileVariable), options.env_arguments,
+                       platform.BridgePostExpression(std::string(config::kBridgeName))};
+  std::optional<ContextResult> built;
+  const std::function<void()> body = [&] {
+    try {
+      built = deps.build_context(inputs);
+    } catch (const std::exception& e) {
+      built = ContextResult{std::nullopt, e.what()};
+    }
+  };
+  if (!deps.run_thread(kContextThreadStackBytes, body)) {
+    log << "unable to create thread with 8MiB stack\n";
+    return kExitThreadFailed;
+  }
+  if (!built || !built->context) {
+    log << "the generated application context failed during creation";
+    if (built && !built->error.empty()) log << ": " << built->error;
+    log << "\n";
+    return kExitContextFailed;
+  }
+  StaticContext& context = *built->context;
+  for (const auto& problem : context.env.problems) log << "nimbrel: " << problem << "\n";
+
+  // 4. The menu, before any window exists.
+  app->SetMenu(config::ApplicationMenu());
+
+  // 5. Build and run.
+  const auto data_dir = DataFolder(deps.env);
+  std::string error;
+  platform::RunResult result;
+  if (!EnsureDataFolder(data_dir, error)) {
+    result.error = error;
+  } else {
+    platform::AppSpec spec;
+    spec.product_name = std::string(config::kProductName);
+    spec.version = std::string(config::kVersion);
+    spec.data_dir = data_dir.string();
+    spec.window = context.main_window;
+    spec.scheme = std::string(config::kAppScheme);
+    spec.trusted_origin = std::string(config::kAppOrigin);
+    spec.start_uri = std::string(config::kStartUri);
+    spec.user_script = context.document_start_script;
+    spec.bridge_name = std::string(config::kBridgeName);
+    spec.automation = options.automation;
+    spec.automation_name = std::string(config::kAutomationName);
+    spec.developer_extras = kDebugBuild;
+    spec.open_inspector = kDebugBuild && options.devtools;
+
+    AssetServer assets(context.assets, context.content_security_policy);
+    BridgeRouter bridge(context.bridge_token);
+    platform::AppServices services;
+    services.scheme = &assets;
+    services.bridge = &bridge;
+    services.command_lines = &deep_links;
+    result = app->Run(spec, services, argv);
+  }
+  if (!result.error.empty()) {
+    log << "error while running application: " << result.error << "\n";
+    return kExitRunFailed;
+  }
+  return result.exit_code;
+}
+
+}  // namespace nimbrel

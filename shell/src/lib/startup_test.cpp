@@ -1,0 +1,170 @@
+#include "lib/startup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "lib/config.h"
+
+namespace nimbrel {
+namespace {
+
+// Records what start-up asks of the platform, in order.
+struct FakePlatform : platform::Platform {
+  struct App : platform::Application {
+    explicit App(FakePlatform& owner) : owner(owner) {}
+    void SetMenu(platform::MenuBar menu) override {
+      owner.calls.push_back("menu");
+      owner.menu = std::move(menu);
+    }
+    platform::RunResult Run(const platform::AppSpec& spec, const platform::AppServices& services,
+                            const std::vector<std::string>&) override {
+      owner.calls.push_back("run");
+      owner.spec = spec;
+      owner.start_page = services.scheme->Handle("/");
+      return owner.run_result;
+    }
+    FakePlatform& owner;
+  };
+
+  std::optional<std::string> DisplayProblem() override { return display_problem; }
+  std::unique_ptr<platform::Application> CreateApplication(const std::string& id,
+                                                           bool unique) override {
+    calls.push_back("builder " + id + (unique ? " unique" : " non-unique"));
+    return std::make_unique<App>(*this);
+  }
+  std::string BridgePostExpression(const std::string& name) override { return "post_" + name; }
+  std::unique_ptr<platform::UrlOpener> CreateUrlOpener() override {
+    calls.push_back("url-opener");
+    return nullptr;
+  }
+
+  std::optional<std::string> display_problem;
+  platform::RunResult run_result;
+  std::vector<std::string> calls;
+  platform::MenuBar menu;
+  platform::AppSpec spec;
+  platform::SchemeResponse start_page;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest()
+      : data_home_(std::filesystem::temp_directory_path() /
+                   ("nimbrel-startup-" + std::to_string(getpid()))) {
+    deps_.log = &log_;
+    deps_.env = [this](const char* name) -> std::optional<std::string> {
+      if (std::string_view(name) == "XDG_DATA_HOME") return data_home_.string();
+      return std::nullopt;
+    };
+  }
+  ~StartupTest() override { std::filesystem::remove_all(data_home_); }
+
+  int Run(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), "/usr/bin/nimbrel");
+    return RunShell(platform_, args, deps_);
+  }
+
+  std::filesystem::path data_home_;
+  FakePlatform platform_;
+  StartupDeps deps_;
+  std::ostringstream log_;
+};
+
+TEST_F(StartupTest, RunsTheStepsInOrderOnAContextThreadWithAnEightMebibyteStack) {
+  std::size_t requested_stack = 0;
+  pthread_t context_thread{};
+  deps_.run_thread = [&](std::size_t stack, const std::function<void()>& body) {
+    requested_stack = stack;
+    return RunOnThreadWithStack(stack, [&] {
+      context_thread = pthread_self();
+      body();
+    });
+  };
+  platform_.run_result.exit_code = 0;
+  EXPECT_EQ(Run({"--automation", "--env", "appStage=local", "nimbrel://settings/people"}), kExitOk);
+  EXPECT_EQ(requested_stack, 8u * 1024 * 1024);
+  EXPECT_FALSE(pthread_equal(context_thread, pthread_self()));
+  EXPECT_EQ(platform_.calls, (std::vector<std::string>{"builder com.vantorix.nimbrel non-unique",
+                                                       "url-opener", "menu", "run"}));
+  EXPECT_EQ(platform_.menu.size(), 4u);
+  EXPECT_EQ(platform_.spec.start_uri, "app://localhost/");
+  EXPECT_EQ(platform_.spec.data_dir, (data_home_ / "com.vantorix.nimbrel").string());
+  EXPECT_TRUE(std::filesystem::is_directory(platform_.spec.data_dir));
+  EXPECT_TRUE(platform_.spec.automation);
+  EXPECT_EQ(platform_.spec.window.title, "Nimbrel");
+  EXPECT_NE(platform_.spec.user_script.find("{\"appStage\":\"local\"}"), std::string::npos);
+  EXPECT_NE(platform_.spec.user_script.find("const post = post_nimbrel;"), std::string::npos);
+  EXPECT_EQ(platform_.start_page.status, 200);
+  EXPECT_EQ(log_.str(), "");
+}
+
+TEST_F(StartupTest, ThreadCreationFailureIsFatal) {
+  bool body_ran = false;
+  deps_.run_thread = [](std::size_t, const std::function<void()>&) { return false; };
+  deps_.build_context = [&](const ContextInputs& inputs) {
+    body_ran = true;
+    return BuildStaticContext(inputs);
+  };
+  EXPECT_EQ(Run(), kExitThreadFailed);
+  EXPECT_EQ(log_.str(), "unable to create thread with 8MiB stack\n");
+  EXPECT_FALSE(body_ran);
+  EXPECT_EQ(std::count(platform_.calls.begin(), platform_.calls.end(), "run"), 0);
+}
+
+TEST_F(StartupTest, ContextFailureIsFatalWhetherReportedOrThrown) {
+  deps_.build_context = [](const ContextInputs&) { return ContextResult{std::nullopt, "boom"}; };
+  EXPECT_EQ(Run(), kExitContextFailed);
+  EXPECT_EQ(log_.str(), "the generated application context failed during creation: boom\n");
+
+  log_.str("");
+  deps_.build_context = [](const ContextInputs&) -> ContextResult {
+    throw std::runtime_error("thrown");
+  };
+  EXPECT_EQ(Run(), kExitContextFailed);
+  EXPECT_EQ(log_.str(), "the generated application context failed during creation: thrown\n");
+
+  // A table without an entry page is a build fault caught while building the context.
+  log_.str("");
+  deps_.build_context = BuildStaticContext;
+  deps_.assets = [] { return AssetTable({}, {}); };
+  EXPECT_EQ(Run(), kExitContextFailed);
+  EXPECT_NE(log_.str().find("has no entry page"), std::string::npos);
+  EXPECT_EQ(std::count(platform_.calls.begin(), platform_.calls.end(), "run"), 0);
+}
+
+TEST_F(StartupTest, RunFailureAndExitCodePassThrough) {
+  platform_.run_result.error = "web view runtime missing";
+  EXPECT_EQ(Run(), kExitRunFailed);
+  EXPECT_EQ(log_.str(), "error while running application: web view runtime missing\n");
+
+  platform_.run_result = {7, ""};
+  EXPECT_EQ(Run(), 7);
+  EXPECT_EQ(platform_.calls.front(), "builder com.vantorix.nimbrel unique");
+}
+
+TEST_F(StartupTest, NoDisplayIsOnePlainLineAndNothingIsBuilt) {
+  platform_.display_problem = "nimbrel: no display found (DISPLAY is not set).";
+  EXPECT_EQ(Run(), kExitNoDisplay);
+  EXPECT_EQ(log_.str(), "nimbrel: no display found (DISPLAY is not set).\n");
+  EXPECT_TRUE(platform_.calls.empty());
+}
+
+TEST_F(StartupTest, BadOverridesAreReportedAndTheAppStillStarts) {
+  deps_.env = [this](const char* name) -> std::optional<std::string> {
+    if (std::string_view(name) == "XDG_DATA_HOME") return data_home_.string();
+    if (std::string_view(name) == "NIMBREL_ENV_FILE") return "/nonexistent/env.json";
+    return std::nullopt;
+  };
+  EXPECT_EQ(Run({"--env", "apiUrl", "--env", "apiUrl=javascript:alert(1)"}), kExitOk);
+  const std::string log = log_.str();
+  EXPECT_NE(log.find("nimbrel: ignoring --env \"apiUrl\": expected KEY=VALUE"), std::string::npos);
+  EXPECT_NE(log.find("/nonexistent/env.json: the file cannot be read"), std::string::npos);
+  EXPECT_NE(log.find("apiUrl \"javascript:alert(1)\" is not an http(s) URL"), std::string::npos);
+  EXPECT_EQ(platform_.calls.back(), "run");
+}
+
+}  // namespace
+}  // namespace nimbrel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/application.h"
+
+namespace nimbrel::platform::gtk {
+
+// GTK 3 + WebKitGTK backend.
+class GtkPlatform : public Platform {
+ public:
+  std::optional<std::string> DisplayProblem() override;
+  std::unique_ptr<Application> CreateApplication(const std::string& app_id, bool unique) override;
+  std::unique_ptr<UrlOpener> CreateUrlOpener() override;
+  std::string BridgePostExpression(const std::string& name) override;
+};
+
+}  // namespace nimbrel::platform::gtk

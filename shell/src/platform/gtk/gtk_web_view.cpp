@@ -1,0 +1,301 @@
+#include "platform/gtk/gtk_web_view.h"
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace nimbrel::platform::gtk {
+namespace {
+
+struct PendingLoad {
+  GObjectPtr<WebKitWebView> view;
+  std::string uri;
+};
+
+gboolean LoadLater(gpointer data) {
+  std::unique_ptr<PendingLoad> load(static_cast<PendingLoad*>(data));
+  webkit_web_view_load_uri(load->view.get(), load->uri.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+using Body = std::vector<std::uint8_t>;
+
+void FreeBody(gpointer body) { std::unique_ptr<Body> owned(static_cast<Body*>(body)); }
+
+const char* ReasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 404:
+      return "Not Found";
+    default:
+      return "Internal Server Error";
+  }
+}
+
+}  // namespace
+
+GtkShellWebView::GtkShellWebView(const AppSpec& spec, const AppServices& services)
+    : spec_(spec), services_(services) {
+  const std::string data_dir = spec.data_dir + "/webkit";
+  const std::string cache_dir = spec.data_dir + "/cache";
+  data_manager_.reset(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
+                   "base-cache-directory", cache_dir.c_str(), nullptr)));
+  context_.reset(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  // Without this, sessions of sites the client talks to would not survive a restart.
+  const std::string cookies = data_dir + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_web_context_get_cookie_manager(context_.get()), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+  webkit_web_context_register_uri_scheme(context_.get(), spec.scheme.c_str(), OnSchemeRequest, this,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, spec.scheme.c_str());
+
+  if (spec.automation) {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(OnAutomationStarted), this);
+  }
+
+  content_manager_.reset(webkit_user_content_manager_new());
+  const std::string allow = spec.trusted_origin + "/*";
+  const char* allow_list[] = {allow.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(spec.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_manager_.get(), spec.bridge_name.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + spec.bridge_name;
+  g_signal_connect(content_manager_.get(), signal.c_str(), G_CALLBACK(OnBridgeMessage), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, spec.developer_extras);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  view_.reset(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                           "user-content-manager", content_manager_.get(),
+                                           "settings", settings, "is-controlled-by-automation",
+                                           spec.automation ? TRUE : FALSE, nullptr)));
+  g_object_ref_sink(view_.get());
+  g_object_unref(settings);
+
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  g_signal_connect(view_.get(), "permission-request", G_CALLBACK(OnPermissionRequest), this);
+  g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+}
+
+GtkShellWebView::~GtkShellWebView() {
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
+  g_signal_handlers_disconnect_by_data(context_.get(), this);
+}
+
+void GtkShellWebView::ShowInspector() {
+  webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
+}
+
+void GtkShellWebView::LoadUri(const std::string& uri) {
+  webkit_web_view_load_uri(view_.get(), uri.c_str());
+}
+
+std::string GtkShellWebView::Uri() const {
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return uri != nullptr ? uri : "";
+}
+
+void GtkShellWebView::ExecuteEditCommand(EditCommand command) {
+  const char* name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+  switch (command) {
+    case EditCommand::kUndo:
+      name = WEBKIT_EDITING_COMMAND_UNDO;
+      break;
+    case EditCommand::kRedo:
+      name = WEBKIT_EDITING_COMMAND_REDO;
+      break;
+    case EditCommand::kCut:
+      name = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    case EditCommand::kCopy:
+      name = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case EditCommand::kPaste:
+      name = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case EditCommand::kSelectAll:
+      name = WEBKIT_EDITING_COMMAND_SELECT_ALL;
+      break;
+  }
+  webkit_web_view_execute_editing_command(view_.get(), name);
+}
+
+bool GtkShellWebView::IsTrusted(const char* uri) const {
+  if (uri == nullptr) return false;
+  const std::string_view text(uri);
+  const std::string_view origin(spec_.trusted_origin);
+  if (!text.starts_with(origin)) return false;
+  const std::string_view rest = text.substr(origin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+void GtkShellWebView::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // Only our one origin is served; another host under the scheme would be a second origin with
+  // its own storage.
+  if (!self->IsTrusted(uri)) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such origin");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const std::string_view target = std::string_view(uri).substr(self->spec_.trusted_origin.size());
+  SchemeResponse answer = self->services_.scheme->Handle(target);
+
+  auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer.body));
+  const gsize size = body->size();
+  const void* bytes_data = body->data();
+  GBytes* bytes = g_bytes_new_with_free_func(bytes_data, size, FreeBody, body.release());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status),
+                                        ReasonPhrase(answer.status));
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  // fetch() reads the type from the headers, not from the response's content type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", answer.content_type.c_str());
+  for (const auto& [name, value] : answer.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean GtkShellWebView::OnBridgeMessage(WebKitUserContentManager*, JSCValue* message,
+                                          WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  GCharPtr json(jsc_value_to_json(message, 0));
+  const std::string sender = self->Uri();
+  webkit_script_message_reply_ref(reply);
+  GObjectPtr<JSCContext> context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+  auto shared_context = std::make_shared<GObjectPtr<JSCContext>>(std::move(context));
+  self->services_.bridge->OnMessage(
+      sender, json ? json.get() : "null", [reply, shared_context](BridgeReply answer) {
+        if (answer.ok) {
+          GObjectPtr<JSCValue> value(
+              jsc_value_new_from_json(shared_context->get(), answer.payload.c_str()));
+          webkit_script_message_reply_return_value(reply, value.get());
+        } else {
+          webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
+        }
+        webkit_script_message_reply_unref(reply);
+      });
+  return TRUE;
+}
+
+gboolean GtkShellWebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (!webkit_navigation_action_is_redirect(action)) return FALSE;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!self->IsTrusted(uri)) {
+    // Redirects may only lead to the web or back to the app; never to file:, data: or a
+    // handler scheme.
+    const std::string_view target(uri != nullptr ? uri : "");
+    if (!target.starts_with("http://") && !target.starts_with("https://")) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  // WebKit refuses an HTTP redirect to a non-HTTP scheme, which is exactly how the identity
+  // provider returns to the app. Load the target ourselves, outside this signal.
+  webkit_policy_decision_ignore(decision);
+  auto load = std::make_unique<PendingLoad>();
+  load->view.reset(WEBKIT_WEB_VIEW(g_object_ref(view)));
+  load->uri = uri;
+  g_idle_add(LoadLater, load.release());
+  return TRUE;
+}
+
+gboolean GtkShellWebView::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                              gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+GtkWidget* GtkShellWebView::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  // The app has exactly one window; outside links are opened by the host. Only a driven session
+  // gets popups, so that tests of them behave as in a browser.
+  if (!self->spec_.automation || !self->view_factory_) return nullptr;
+  return GTK_WIDGET(self->view_factory_(view));
+}
+
+void GtkShellWebView::OnClose(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  if (self->on_close_) self->on_close_();
+}
+
+void GtkShellWebView::OnWebProcessTerminated(WebKitWebView* view,
+                                             WebKitWebProcessTerminationReason reason,
+                                             gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::cerr << "nimbrel: the web content process "
+            << (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                   : "crashed")
+            << "\n";
+  // A blank window helps nobody: reload, unless the page keeps crashing it. A driven session
+  // reports the crash to its driver instead.
+  const auto now = std::chrono::steady_clock::now();
+  auto& recent = self->recent_crashes_;
+  while (!recent.empty() && now - recent.front() > std::chrono::minutes(1)) recent.pop_front();
+  recent.push_back(now);
+  if (self->spec_.automation || recent.size() > 3) return;
+  webkit_web_view_reload(view);
+}
+
+void GtkShellWebView::OnAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,
+                                          gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->spec_.automation_name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(self->spec_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                      static_cast<guint64>(minor), static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(OnAutomationCreateWebView), self);
+}
+
+WebKitWebView* GtkShellWebView::OnAutomationCreateWebView(WebKitAutomationSession*, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  // The session's first browsing context is the app's own window; later ones are new windows.
+  if (!self->main_view_handed_out_ || !self->view_factory_) {
+    self->main_view_handed_out_ = true;
+    return self->view_.get();
+  }
+  return self->view_factory_(nullptr);
+}
+
+}  // namespace nimbrel::platform::gtk

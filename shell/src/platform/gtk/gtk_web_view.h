@@ -1,0 +1,70 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+#include "platform/application.h"
+#include "platform/gtk/gobject_ptr.h"
+
+namespace nimbrel::platform::gtk {
+
+// The WebKitGTK view with its own web context: persistent storage in the data folder, the
+// application scheme, the document-start script, the host message channel and the lock-down of
+// permissions, new windows and redirects.
+class GtkShellWebView : public WebView {
+ public:
+  GtkShellWebView(const AppSpec& spec, const AppServices& services);
+  ~GtkShellWebView() override;
+  GtkShellWebView(const GtkShellWebView&) = delete;
+  GtkShellWebView& operator=(const GtkShellWebView&) = delete;
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+
+  // Called when the page or a WebDriver session asks to close the view.
+  void SetCloseHandler(std::function<void()> handler) { on_close_ = std::move(handler); }
+  void ShowInspector();
+
+  // Under automation only: makes the extra views a WebDriver session asks for (new windows, and
+  // popups of pages it drives). `related` is the opener, or nullptr.
+  using ViewFactory = std::function<WebKitWebView*(WebKitWebView* related)>;
+  void SetAutomationViewFactory(ViewFactory factory) { view_factory_ = std::move(factory); }
+  WebKitWebContext* context() const { return context_.get(); }
+
+  void LoadUri(const std::string& uri) override;
+  std::string Uri() const override;
+  void ExecuteEditCommand(EditCommand command) override;
+
+ private:
+  static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean OnBridgeMessage(WebKitUserContentManager* manager, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                      gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void OnClose(WebKitWebView* view, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
+  static void OnAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
+                                  gpointer self);
+  static WebKitWebView* OnAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);
+
+  bool IsTrusted(const char* uri) const;
+
+  AppSpec spec_;
+  AppServices services_;
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_manager_;
+  GObjectPtr<WebKitWebView> view_;
+  std::function<void()> on_close_;
+  ViewFactory view_factory_;
+  bool main_view_handed_out_ = false;
+  std::deque<std::chrono::steady_clock::time_point> recent_crashes_;
+};
+
+}  // namespace nimbrel::platform::gtk

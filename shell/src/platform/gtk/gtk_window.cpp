@@ -1,0 +1,54 @@
+#include "platform/gtk/gtk_window.h"
+
+namespace nimbrel::platform::gtk {
+
+GtkShellWindow::GtkShellWindow(GtkApplication* app, const WindowSpec& spec, GtkWidget* content) {
+  GtkWidget* window = gtk_application_window_new(app);
+  window_.reset(GTK_WINDOW(g_object_ref(window)));
+  gtk_window_set_title(window_.get(), spec.title.c_str());
+  // Sizes are for the page, not the window: the menu bar sits above the content. The content
+  // asks for the initial size until the window is first shown, then for the minimum only.
+  gtk_widget_set_size_request(content, spec.width, spec.height);
+  min_width_ = spec.min_width;
+  min_height_ = spec.min_height;
+  g_signal_connect(window_.get(), "map-event", G_CALLBACK(OnMapped), this);
+  content_ = content;
+  gtk_window_set_resizable(window_.get(), spec.resizable);
+  gtk_window_set_decorated(window_.get(), spec.decorated);
+  gtk_container_add(GTK_CONTAINER(window_.get()), content);
+  g_signal_connect(window_.get(), "window-state-event", G_CALLBACK(OnStateChanged), this);
+  if (spec.maximized) gtk_window_maximize(window_.get());
+  if (spec.fullscreen) gtk_window_fullscreen(window_.get());
+  if (spec.visible) gtk_widget_show_all(window);
+}
+
+GtkShellWindow::~GtkShellWindow() { g_signal_handlers_disconnect_by_data(window_.get(), this); }
+
+void GtkShellWindow::Present() { gtk_window_present(window_.get()); }
+void GtkShellWindow::Minimize() { gtk_window_iconify(window_.get()); }
+void GtkShellWindow::Maximize() { gtk_window_maximize(window_.get()); }
+void GtkShellWindow::Unmaximize() { gtk_window_unmaximize(window_.get()); }
+bool GtkShellWindow::IsMaximized() const { return gtk_window_is_maximized(window_.get()); }
+void GtkShellWindow::Close() { gtk_window_close(window_.get()); }
+
+void GtkShellWindow::ToggleFullscreen() {
+  if (fullscreen_) {
+    gtk_window_unfullscreen(window_.get());
+  } else {
+    gtk_window_fullscreen(window_.get());
+  }
+}
+
+gboolean GtkShellWindow::OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkShellWindow*>(data);
+  gtk_widget_set_size_request(self->content_, self->min_width_, self->min_height_);
+  return FALSE;
+}
+
+gboolean GtkShellWindow::OnStateChanged(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<GtkShellWindow*>(data)->fullscreen_ =
+      (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+}  // namespace nimbrel::platform::gtk

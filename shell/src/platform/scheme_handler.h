@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nimbrel::platform {
+
+struct SchemeResponse {
+  int status = 200;
+  std::string content_type;
+  // Extra response headers; the backend adds Content-Type itself.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
+};
+
+// Serves the application's own URL scheme from memory. Called on the UI thread for every request
+// the web view makes to the scheme; `target` is the URL path with any query.
+class SchemeHandler {
+ public:
+  virtual ~SchemeHandler() = default;
+  virtual SchemeResponse Handle(std::string_view target) = 0;
+};
+
+}  // namespace nimbrel::platform

@@ -1,0 +1,2 @@
+document.title = "Nimbrel";
+export const entry = 1;
