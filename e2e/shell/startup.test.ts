@@ -24,6 +24,7 @@ describe('desktop shell start-up', () => {
   it('opens the main window on the entry page and the gate sends a signed-out user to sign-in', async () => {
     await landsOn(`${APP_ORIGIN}/login?returnTo=${encodeURIComponent('/')}`);
     expect(await app.session.title()).toBe('Nimbrel');
+    // The page gets the window's configured inner size; the menu bar sits above it.
     const inner = await app.session.execute<[number, number]>(
       'return [window.innerWidth, window.innerHeight];',
     );
@@ -37,7 +38,7 @@ describe('desktop shell start-up', () => {
 
   it('keeps the opened path and query in returnTo, without identity-provider callback keys', async () => {
     await app.session.navigate(
-      `${APP_ORIGIN}/r/7d3c1f0e-aaaa-4bbb-8ccc-123456789abc?x=1&code=c&state=s`,
+      `${APP_ORIGIN}/r/7d3c1f0e-aaaa-4bbb-8ccc-123456789abc?x=1&iss=i&error_description=e`,
     );
     await landsOn(
       `${APP_ORIGIN}/login?returnTo=${encodeURIComponent('/r/7d3c1f0e-aaaa-4bbb-8ccc-123456789abc?x=1')}`,

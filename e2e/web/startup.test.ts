@@ -21,7 +21,7 @@ describe('web build start-up', () => {
     page = await browser.newPage();
     const errors: string[] = [];
     page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(`${server.origin}/n/replies/r/abc?main=replies&code=x&iss=y`);
+    await page.goto(`${server.origin}/n/replies/r/abc?main=replies&iss=y&error_description=z`);
     await page.waitForURL(/\/login\?/);
     const url = new URL(page.url());
     expect(url.pathname).toBe('/login');
