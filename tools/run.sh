@@ -32,4 +32,7 @@ if [ -x build/bin/nimbrel-service ]; then
   fi
 fi
 
+# Register the "nimbrel" and "nimbrel-preview" link schemes for this user.
+[ -x tools/desktop/install.sh ] && bash tools/desktop/install.sh || true
+
 build/bin/nimbrel "$@"

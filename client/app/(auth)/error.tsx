@@ -1,11 +1,78 @@
-import { APP_NAME } from '../../core/env/appManifest';
+import { Navigate, useNavigate } from 'react-router';
+import { LOGIN_ROUTE } from '../../core/navigation/returnTo';
+import { useSessionService, useSessionState } from '../../core/session/SessionContext';
 import { CenteredView } from '../../core/ui/CenteredView';
 
+const NO_CREDENTIALS = 'No credentials were found in the store.';
+
+interface ErrorView {
+  title: string;
+  description?: string;
+}
+
+/** What to show for the provider's error; invalid-state covers the client's own state checks. */
+function describeProviderError(error: Error | null): ErrorView {
+  const code = (error as { error?: unknown } | null)?.error;
+  const message = error?.message ?? '';
+  if (message === 'email_not_verified' || code === 'email_not_verified') {
+    return {
+      title: 'Verify your email',
+      description: 'Click the link in the email to verify your email',
+    };
+  }
+  if (
+    message === 'invalid_state' ||
+    message === 'Invalid state' ||
+    code === 'invalid_state' ||
+    code === 'missing_transaction' ||
+    code === 'state_mismatch'
+  ) {
+    return { title: 'Invalid state', description: 'Login again to continue' };
+  }
+  return { title: 'Error. Please try again.' };
+}
+
+const titleStyle = { fontSize: 22, margin: 0 } as const;
+const textStyle = { margin: 0, maxWidth: 420 } as const;
+
 export default function SessionErrorScreen() {
+  const { networkError, error } = useSessionState();
+  const session = useSessionService();
+  const navigate = useNavigate();
+
+  if (networkError) {
+    return (
+      <CenteredView testId="session-error-screen">
+        <h1 style={titleStyle}>Network Error</h1>
+        <p style={textStyle}>Please check your internet connection and try again.</p>
+        <button
+          type="button"
+          data-testid="session-error-reload"
+          onClick={() => window.location.reload()}
+        >
+          Reload
+        </button>
+      </CenteredView>
+    );
+  }
+  if (error?.message === NO_CREDENTIALS) return <Navigate to={LOGIN_ROUTE} replace />;
+
+  const view = describeProviderError(error);
+  const backToLogin = async () => {
+    await session.clearSessionAndForget();
+    void navigate(LOGIN_ROUTE, { replace: true });
+  };
   return (
     <CenteredView testId="session-error-screen">
-      <h1 style={{ fontSize: 24, margin: 0 }}>{APP_NAME}</h1>
-      <p style={{ margin: 0 }}>Your session could not be started.</p>
+      <h1 style={titleStyle}>{view.title}</h1>
+      {view.description && <p style={textStyle}>{view.description}</p>}
+      <button
+        type="button"
+        data-testid="session-error-back-to-login"
+        onClick={() => void backToLogin()}
+      >
+        Back to login
+      </button>
     </CenteredView>
   );
 }

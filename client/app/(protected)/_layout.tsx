@@ -1,6 +1,7 @@
 import { Navigate, Outlet, useLocation } from 'react-router';
 import { getLoginRedirect, ERROR_ROUTE } from '../../core/navigation/returnTo';
 import { useSessionState } from '../../core/session/SessionContext';
+import { SignedInArea } from '../../core/session/SignedInArea';
 import { Spinner } from '../../core/ui/Spinner';
 
 /** The signed-in area's gate: nothing inside it is drawn for a signed-out window. */
@@ -20,8 +21,8 @@ export default function ProtectedLayout() {
   if (error) return <Navigate to={ERROR_ROUTE} replace />;
   if (!isAuthenticated) return <Navigate to={getLoginRedirect(pathname, search)} replace />;
   return (
-    <div data-testid="signed-in-area" style={{ flex: 1, display: 'flex', minHeight: 0 }}>
+    <SignedInArea>
       <Outlet />
-    </div>
+    </SignedInArea>
   );
 }

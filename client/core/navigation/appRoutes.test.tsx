@@ -17,7 +17,8 @@ afterEach(cleanup);
 describe('a signed-out window', () => {
   it('sends a deep link to sign-in with its path and query, minus callback keys', async () => {
     const router = openAt('/r/abc?x=1&code=2');
-    await screen.findByTestId('login-screen');
+    // The first screen of the file loads the session and query cache modules cold.
+    await screen.findByTestId('login-screen', {}, { timeout: 5000 });
     expect(router.state.location.pathname).toBe('/login');
     expect(new URLSearchParams(router.state.location.search).get('returnTo')).toBe('/r/abc?x=1');
     expect(router.state.historyAction).toBe('REPLACE');
@@ -36,7 +37,12 @@ describe('a signed-out window', () => {
 
 describe('a signed-in window', () => {
   it('follows the old workspace paths to settings, keeping their query', async () => {
-    sessionStore.setState({ isLoading: false, isAuthenticated: true, error: null });
+    sessionStore.setState({
+      isLoading: false,
+      isAuthenticated: true,
+      isInitialized: true,
+      error: null,
+    });
     const router = openAt('/workspace/connectors?tab=1');
     await screen.findByTestId('pending-screen');
     expect(router.state.location.pathname + router.state.location.search).toBe(

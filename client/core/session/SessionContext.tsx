@@ -1,31 +1,107 @@
 import { createContext, useContext, useEffect, useSyncExternalStore, type ReactNode } from 'react';
-import { loadSession } from './loadSession';
+import { useNavigate } from 'react-router';
+import { APP_VERSION } from '../env/appManifest';
+import { QueryCacheProvider } from '../query/QueryCacheProvider';
+import { Spinner } from '../ui/Spinner';
+import { KeyProtectionNotice } from './KeyProtectionNotice';
+import type { SessionService } from './sessionService';
 import {
   sessionStore as windowSessionStore,
   type SessionState,
   type SessionStore,
 } from './sessionStore';
+import { loadWindowSession, windowSessionService } from './windowSession';
 
-const SessionStoreContext = createContext<SessionStore>(windowSessionStore);
+const LOG_PREFIX = '[Auth]';
+
+interface SessionContextValue {
+  store: SessionStore;
+  service: () => SessionService;
+  load: () => Promise<string | undefined>;
+}
+
+const SessionContext = createContext<SessionContextValue>({
+  store: windowSessionStore,
+  service: windowSessionService,
+  load: loadWindowSession,
+});
 
 /**
- * Makes the session available below it and starts loading it. Later this also hosts the identity
- * provider and the persisted query cache, which must not be drawn before the provider is ready.
+ * Hosts the identity provider and the persisted query cache. Nothing below is drawn until the
+ * provider has loaded, because the cache is keyed by the signed-in user.
  */
 export function SessionProvider({
   store = windowSessionStore,
+  service = windowSessionService,
+  load = loadWindowSession,
   children,
 }: {
   store?: SessionStore;
+  service?: () => SessionService;
+  load?: () => Promise<string | undefined>;
   children: ReactNode;
 }) {
+  const navigate = useNavigate();
+  const state = useSyncExternalStore(store.subscribe, store.getState);
+
   useEffect(() => {
-    if (store.getState().isLoading) void loadSession(store);
-  }, [store]);
-  return <SessionStoreContext.Provider value={store}>{children}</SessionStoreContext.Provider>;
+    if (!store.getState().isLoading) return;
+    let live = true;
+    load().then(
+      (returnTo) => {
+        if (live && returnTo) void navigate(returnTo, { replace: true });
+      },
+      (error: unknown) => {
+        console.error(LOG_PREFIX, 'The identity provider could not start:', error);
+        store.setState({ isLoading: false, isAuthenticated: false, user: null });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [store, load, navigate]);
+
+  useEffect(() => {
+    if (state.isLoading) return;
+    const onFocus = () => void service().onWindowFocus();
+    const onOnline = () => service().onNetworkRestored();
+    window.addEventListener('focus', onFocus);
+    window.addEventListener('online', onOnline);
+    return () => {
+      window.removeEventListener('focus', onFocus);
+      window.removeEventListener('online', onOnline);
+    };
+  }, [state.isLoading, service]);
+
+  return (
+    <SessionContext.Provider value={{ store, service, load }}>
+      <QueryCacheProvider
+        ready={!state.isLoading}
+        subject={state.user?.sub}
+        clientVersion={APP_VERSION}
+      >
+        {state.isLoading ? (
+          <div
+            data-testid="session-loading"
+            style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
+          >
+            <Spinner size="large" />
+          </div>
+        ) : (
+          children
+        )}
+        <KeyProtectionNotice />
+      </QueryCacheProvider>
+    </SessionContext.Provider>
+  );
 }
 
 export function useSessionState(): SessionState {
-  const store = useContext(SessionStoreContext);
+  const { store } = useContext(SessionContext);
   return useSyncExternalStore(store.subscribe, store.getState);
+}
+
+/** The session operations (sign-in, switching, sign-out) of this window. */
+export function useSessionService(): SessionService {
+  return useContext(SessionContext).service();
 }

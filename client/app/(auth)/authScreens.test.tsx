@@ -1,0 +1,106 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { configureStorageKey } from '../../core/auth/protectedStorage';
+import { renderWithSession } from '../../core/session/testing';
+import { installMemoryStorage } from '../../core/stores/testing';
+import SessionErrorScreen from './error';
+import LoginScreen from './login';
+
+beforeEach(() => {
+  installMemoryStorage();
+  configureStorageKey(async () => undefined);
+});
+afterEach(cleanup);
+
+describe('the sign-in screen', () => {
+  it('shows the three methods, and "Signing in..." on the one that runs while all are disabled', async () => {
+    const login = vi.fn(() => new Promise<void>(() => {}));
+    renderWithSession(<LoginScreen />, { path: '/login?returnTo=%2Fr%2F1', service: { login } });
+    expect(screen.getByText('Welcome to Nimbrel')).toBeTruthy();
+    expect(screen.getByText('OR')).toBeTruthy();
+    expect(screen.getByText('Terms').getAttribute('target')).toBe('_blank');
+    expect(screen.getByText('Privacy Policy').getAttribute('target')).toBe('_blank');
+    await act(async () => fireEvent.click(screen.getByTestId('login-google')));
+    expect(login).toHaveBeenCalledWith({ returnTo: '/r/1', connection: 'google-oauth2' });
+    expect(screen.getByTestId('login-google').textContent).toBe('Signing in...');
+    for (const id of ['login-google', 'login-apple', 'login-email']) {
+      expect((screen.getByTestId(id) as HTMLButtonElement).disabled).toBe(true);
+    }
+  });
+
+  it.each([
+    ['login-google', 'Unable to log in with Google. Please try again.', 'Google login error:'],
+    ['login-apple', 'Unable to log in with Apple. Please try again.', 'Apple login error:'],
+    ['login-email', 'Unable to log in. Please try again.', 'Email login error:'],
+  ])('reports a failure of %s in a "Login Failed" alert', async (id, text, log) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const login = vi.fn(() => Promise.reject(new Error('nope')));
+    renderWithSession(<LoginScreen />, { path: '/login', service: { login } });
+    await act(async () => fireEvent.click(screen.getByTestId(id)));
+    const alert = screen.getByTestId('login-error-alert');
+    expect(alert.textContent).toContain('Login Failed');
+    expect(alert.textContent).toContain(text);
+    expect(console.error).toHaveBeenCalledWith('[Auth]', log, expect.any(Error));
+    expect(screen.getByTestId(id).textContent).not.toBe('Signing in...');
+  });
+
+  it('disables sign-in while offline and says why', () => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    renderWithSession(<LoginScreen />, { path: '/login', service: {} });
+    expect(screen.getByText('Connect to the internet to sign in.')).toBeTruthy();
+    expect((screen.getByTestId('login-email') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it.each([
+    ['/login?returnTo=%2Fr%2F1%3Fx%3D2', '/r/1?x=2'],
+    ['/login?returnTo=%2F%2Fevil.example', '/'],
+    ['/login?returnTo=https%3A%2F%2Fevil.example', '/'],
+    ['/login?token=inv%2B1', '/join?token=inv%2B1'],
+    ['/login', '/'],
+  ])('a signed-in window at %s goes to %s', async (path, target) => {
+    renderWithSession(<LoginScreen />, { path, state: { isAuthenticated: true }, service: {} });
+    expect((await screen.findByTestId('elsewhere')).textContent).toBe(target);
+  });
+});
+
+describe('the session error screen', () => {
+  it('shows the network error with a reload', () => {
+    renderWithSession(<SessionErrorScreen />, {
+      path: '/error',
+      state: { networkError: new TypeError('Failed to fetch') },
+      service: {},
+    });
+    expect(screen.getByText('Network Error')).toBeTruthy();
+    expect(screen.getByText('Please check your internet connection and try again.')).toBeTruthy();
+    expect(screen.getByText('Reload')).toBeTruthy();
+  });
+
+  it.each([
+    ['email_not_verified', 'Verify your email', 'Click the link in the email to verify your email'],
+    ['Invalid state', 'Invalid state', 'Login again to continue'],
+    ['something odd', 'Error. Please try again.', undefined],
+  ])('shows the provider error "%s" and goes back to sign-in', async (message, title, text) => {
+    const clearSessionAndForget = vi.fn(async () => {});
+    renderWithSession(<SessionErrorScreen />, {
+      path: '/error',
+      state: { error: new Error(message) },
+      service: { clearSessionAndForget },
+    });
+    const view = screen.getByTestId('session-error-screen');
+    expect(view.querySelector('h1')?.textContent).toBe(title);
+    expect(view.querySelector('p')?.textContent).toBe(text);
+    await act(async () => fireEvent.click(screen.getByText('Back to login')));
+    expect(clearSessionAndForget).toHaveBeenCalled();
+    expect(screen.getByTestId('elsewhere').textContent).toBe('/login');
+  });
+
+  it('goes straight to sign-in when no credentials were stored', () => {
+    renderWithSession(<SessionErrorScreen />, {
+      path: '/error',
+      state: { error: new Error('No credentials were found in the store.') },
+      service: {},
+    });
+    expect(screen.getByTestId('elsewhere').textContent).toBe('/login');
+  });
+});

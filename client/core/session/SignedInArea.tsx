@@ -1,0 +1,52 @@
+import type { ReactNode } from 'react';
+import { Navigate } from 'react-router';
+import { ERROR_ROUTE } from '../navigation/returnTo';
+import { Spinner } from '../ui/Spinner';
+import { AccountDeletedScreen } from './AccountDeletedScreen';
+import { AccountSwitchGreeting } from './AccountSwitchGreeting';
+import { useSessionState } from './SessionContext';
+
+const fill = {
+  flex: 1,
+  display: 'flex',
+  flexDirection: 'column',
+  alignItems: 'center',
+  justifyContent: 'center',
+  gap: 12,
+} as const;
+
+/**
+ * The signed-in area once a user is present. Keyed by the active account, so switching accounts
+ * rebuilds everything inside from scratch and no state of one account reaches another.
+ */
+export function SignedInArea({ children }: { children: ReactNode }) {
+  const { networkError, isInitialized, isSwitchingAccount, isAccountDeleted, activeAccountId } =
+    useSessionState();
+  if (networkError) return <Navigate to={ERROR_ROUTE} replace />;
+  if (!isInitialized) {
+    return (
+      <div data-testid="session-initializing" style={fill}>
+        <Spinner size="large" />
+      </div>
+    );
+  }
+  if (isSwitchingAccount) {
+    return (
+      <div data-testid="switching-account" style={fill}>
+        <Spinner size="large" />
+        <p style={{ margin: 0 }}>Switching account...</p>
+      </div>
+    );
+  }
+  if (isAccountDeleted) return <AccountDeletedScreen />;
+  return (
+    <div
+      key={activeAccountId ?? 'none'}
+      data-testid="signed-in-area"
+      style={{ flex: 1, display: 'flex', minHeight: 0 }}
+    >
+      {children}
+      <AccountSwitchGreeting />
+    </div>
+  );
+}
