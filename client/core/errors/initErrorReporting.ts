@@ -1,15 +1,13 @@
 import type { EnvConfig } from '../env/envConfig';
+import { navigationIntegration, type NavigableRouter } from './navigationIntegration';
+import { initSentry } from './sentry';
 
-/**
- * Starts error and trace reporting for the deployment's DSN (an empty DSN disables it). Error
- * reporting is not part of this build yet, so nothing is sent anywhere.
- */
+/** Start-up: error and trace reporting for the deployment's DSN (an empty DSN disables it). */
 export function initErrorReporting(env: EnvConfig): void {
-  void env;
+  initSentry(env);
 }
 
-/**
- * Registers the router with error reporting so navigations become traces. Nothing to register
- * with until error reporting exists.
- */
-export function registerNavigationWithErrorReporting(): void {}
+/** Registers the router with error reporting so navigations become traces. */
+export function registerNavigationWithErrorReporting(router: NavigableRouter): () => void {
+  return navigationIntegration.register(router);
+}

@@ -1,5 +1,9 @@
+import { startLanguage as startLanguageChoice } from './languageController';
+
 /**
  * Chooses the interface language and starts loading its translation tables; drawing never waits
- * for it. Every text of this build is English, so there is nothing to load yet.
+ * for it (texts show their English until the tables arrive).
  */
-export function startLanguage(): void {}
+export function startLanguage(): void {
+  void startLanguageChoice();
+}

@@ -1,4 +1,5 @@
-import { Component, type ReactNode } from 'react';
+import { Component, type ErrorInfo, type ReactNode } from 'react';
+import { captureException } from '../errors/sentry';
 import { RootErrorView } from './RootErrorView';
 
 interface State {
@@ -6,7 +7,10 @@ interface State {
   failed: boolean;
 }
 
-/** Catches what escapes the router (start-up failures such as fonts) and shows the root error view. */
+/**
+ * Catches what escapes the router (start-up failures such as fonts), reports it, and shows the
+ * root error view.
+ */
 export class RootErrorBoundary extends Component<{ children: ReactNode }, State> {
   override state: State = { error: null, failed: false };
 
@@ -14,8 +18,9 @@ export class RootErrorBoundary extends Component<{ children: ReactNode }, State>
     return { error, failed: true };
   }
 
-  override componentDidCatch(error: unknown): void {
+  override componentDidCatch(error: unknown, info: ErrorInfo): void {
     console.error('[Startup]', error);
+    captureException(error, info.componentStack ?? undefined);
   }
 
   override render() {

@@ -1,9 +1,10 @@
 import { APP_NAME } from '../env/appManifest';
+import { useTranslation } from '../i18n/useTranslation';
 
-function describe(error: unknown): string {
+function describe(error: unknown): string | undefined {
   if (error instanceof Error) return error.message;
   if (typeof error === 'string') return error;
-  return 'Unknown error';
+  return undefined;
 }
 
 /**
@@ -11,6 +12,7 @@ function describe(error: unknown): string {
  * could not be fetched after an update). Reloading is the only recovery that always works.
  */
 export function RootErrorView({ error }: { error: unknown }) {
+  const { t } = useTranslation();
   return (
     <div
       data-testid="root-error"
@@ -27,12 +29,16 @@ export function RootErrorView({ error }: { error: unknown }) {
         color: 'CanvasText',
       }}
     >
-      <h1 style={{ fontSize: 20, margin: 0 }}>Something went wrong in {APP_NAME}</h1>
+      <h1 style={{ fontSize: 20, margin: 0 }}>
+        {t('errors.somethingWentWrong', 'Something went wrong in {{appName}}', {
+          appName: APP_NAME,
+        })}
+      </h1>
       <p style={{ margin: 0, maxWidth: 560, textAlign: 'center', overflowWrap: 'anywhere' }}>
-        {describe(error)}
+        {describe(error) ?? t('errors.unknown', 'Unknown error')}
       </p>
       <button type="button" onClick={() => window.location.reload()}>
-        Reload
+        {t('actions.reload', 'Reload')}
       </button>
     </div>
   );

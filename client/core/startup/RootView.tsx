@@ -14,7 +14,7 @@ export function RootView({ router }: { router: DataRouter }) {
     hideSplashScreen();
     enableFreezingOfHiddenScreens();
     connectQueryCacheToNetworkState();
-    registerNavigationWithErrorReporting();
-  }, [ready]);
+    return registerNavigationWithErrorReporting(router);
+  }, [ready, router]);
   return ready ? <RouterProvider router={router} /> : null;
 }

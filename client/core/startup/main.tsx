@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createBrowserRouter } from 'react-router';
+import { wrapRootLayout } from '../errors/wrapRootLayout';
 import { createAppRoutes } from '../navigation/appRoutes';
 import { RootErrorBoundary } from './RootErrorBoundary';
 import { RootView } from './RootView';
@@ -14,11 +15,12 @@ const container = document.getElementById('root');
 if (!container) throw new Error('The page has no #root element');
 
 const router = createBrowserRouter(createAppRoutes());
+const MeasuredRootView = wrapRootLayout(RootView);
 
 createRoot(container).render(
   <StrictMode>
     <RootErrorBoundary>
-      <RootView router={router} />
+      <MeasuredRootView router={router} />
     </RootErrorBoundary>
   </StrictMode>,
 );

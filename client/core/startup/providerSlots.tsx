@@ -4,16 +4,17 @@ import type { ReactNode } from 'react';
 // provider order so that adding the feature does not move anything else.
 
 /** Interface language and translation tables. */
-export function LanguageProvider({ children }: { children: ReactNode }) {
-  return children;
-}
+export { LanguageProvider } from '../i18n/LanguageProvider';
 
 /** Navigation theme, then application theme (colours, type, spacing) for the resolved scheme. */
 export function ThemeProvider({ children }: { children: ReactNode }) {
   return children;
 }
 
-/** Feature flags of the signed-in user. */
+/**
+ * Feature flags of the signed-in user. `useFeatureFlags` follows the stores directly, so there is
+ * nothing to hold here; the slot keeps the flags' place in the provider order.
+ */
 export function FeatureFlagsProvider({ children }: { children: ReactNode }) {
   return children;
 }

@@ -1,0 +1,10 @@
+// One chunk per language: its tables are fetched together the first time it is needed.
+const tables: Record<string, unknown> = import.meta.glob(
+  '../../../../resources/locales/de/*.json',
+  {
+    eager: true,
+    import: 'default',
+  },
+);
+
+export default tables;
