@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import { Navigate } from 'react-router';
 import { ERROR_ROUTE } from '../navigation/returnTo';
 import { Spinner } from '../ui/Spinner';
+import { UpdateDialogs } from '../version/UpdateDialogs';
 import { AccountDeletedScreen } from './AccountDeletedScreen';
 import { AccountSwitchGreeting } from './AccountSwitchGreeting';
 import { useSessionState } from './SessionContext';
@@ -46,6 +47,8 @@ export function SignedInArea({ children }: { children: ReactNode }) {
       style={{ flex: 1, display: 'flex', minHeight: 0 }}
     >
       {children}
+      {/* The update-required dialog and update-available pop-up sit beside the signed-in stack. */}
+      <UpdateDialogs />
       <AccountSwitchGreeting />
     </div>
   );
