@@ -20,7 +20,9 @@ const TYPES: Record<string, string> = {
  * Serves the web build the way the shell's asset table does (exact path, then ".html", then
  * "/index.html", then the entry page), so the web build and the desktop build resolve routes alike.
  */
-export async function serveClient(): Promise<{ origin: string; close: () => Promise<void> }> {
+export async function serveClient(
+  runtimeEnv?: () => Record<string, string>,
+): Promise<{ origin: string; close: () => Promise<void> }> {
   const read = async (key: string) => {
     const file = path.join(CLIENT_DIST, key);
     if (!file.startsWith(CLIENT_DIST + path.sep)) return undefined;
@@ -42,10 +44,16 @@ export async function serveClient(): Promise<{ origin: string; close: () => Prom
         res.writeHead(500).end('client build missing');
         return;
       }
+      let body = hit.bytes;
+      // The web build's stand-in for the shell's run-time settings: the same global, set first.
+      if (runtimeEnv && hit.key.endsWith('.html')) {
+        const script = `<script>window.__RUNTIME_ENV__=${JSON.stringify(runtimeEnv())}</script>`;
+        body = Buffer.from(body.toString('utf8').replace('<head>', `<head>${script}`));
+      }
       res.writeHead(200, {
         'Content-Type': TYPES[path.extname(hit.key)] ?? 'application/octet-stream',
       });
-      res.end(hit.bytes);
+      res.end(body);
     })();
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
