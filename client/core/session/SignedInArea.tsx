@@ -1,5 +1,9 @@
-import type { ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { Navigate } from 'react-router';
+import {
+  schedulePreloadHotRouteBundles,
+  schedulePreloadMarkdownParser,
+} from '../navigation/preloading';
 import { ERROR_ROUTE } from '../navigation/returnTo';
 import { Spinner } from '../ui/Spinner';
 import { UpdateDialogs } from '../version/UpdateDialogs';
@@ -40,12 +44,17 @@ export function SignedInArea({ children }: { children: ReactNode }) {
     );
   }
   if (isAccountDeleted) return <AccountDeletedScreen />;
+  return <SignedInStack key={activeAccountId ?? 'none'}>{children}</SignedInStack>;
+}
+
+function SignedInStack({ children }: { children: ReactNode }) {
+  // The most used screens and the Markdown parser load at the first idle moment.
+  useEffect(() => {
+    schedulePreloadHotRouteBundles();
+    schedulePreloadMarkdownParser();
+  }, []);
   return (
-    <div
-      key={activeAccountId ?? 'none'}
-      data-testid="signed-in-area"
-      style={{ flex: 1, display: 'flex', minHeight: 0 }}
-    >
+    <div data-testid="signed-in-area" style={{ flex: 1, display: 'flex', minHeight: 0 }}>
       {children}
       {/* The update-required dialog and update-available pop-up sit beside the signed-in stack. */}
       <UpdateDialogs />

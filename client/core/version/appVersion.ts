@@ -1,9 +1,3 @@
-import { APP_VERSION } from '../env/appManifest';
-
-/**
- * The running build's version. The host will answer this over its bridge; until it does, and
- * whenever it cannot, the version the client was built with is the honest answer.
- */
-export async function getAppVersion(): Promise<string | undefined> {
-  return APP_VERSION;
-}
+// The version check and error reports read the running build's version from the host when there
+// is one (the desktop shell), else from the client's manifest.
+export { getAppVersion } from '../host/appVersion';
