@@ -62,6 +62,11 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
   });
 
+  it('moves an old workspace address to its settings screen with the same query', async () => {
+    await page.goto(`${site.origin}/workspace/connectors?x=1`);
+    await page.waitForURL(`${site.origin}/settings/connectors?x=1`);
+  });
+
   it('adds a second profile (the provider asks again) and switches between the two', async () => {
     await openProfile();
     await page.getByTestId('manage-profiles').click();
