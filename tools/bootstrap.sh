@@ -16,7 +16,7 @@ APT_PACKAGES=(
   # markdown to WebAssembly
   wasi-libc libclang-rt-14-dev-wasm32 binaryen
   # end-to-end tests
-  webkit2gtk-driver xvfb xauth dbus fonts-dejavu-core gnome-keyring imagemagick xdotool
+  webkit2gtk-driver xvfb xauth dbus openbox fonts-dejavu-core gnome-keyring imagemagick xdotool
   chromium chromium-driver
 )
 

@@ -9,30 +9,9 @@ import { waitFor } from '../support/process';
 import { launchShell, type ShellApp } from '../support/shell';
 import type { Session } from '../support/webdriver';
 
-// The W3C commands this file needs beyond the shared client: real pointer clicks (a click from a
-// script is no user gesture), window handles and maximise.
-async function driver<T>(session: Session, method: string, sub: string, body?: unknown) {
-  const base = Reflect.get(session, 'base') as string;
-  const res = await fetch(`${base}/session/${session.id}${sub}`, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = (await res.json()) as { value: T & { error?: string; message?: string } };
-  if (!res.ok || json.value?.error) {
-    throw new Error(`${sub}: ${json.value.error} ${json.value.message}`);
-  }
-  return json.value as T;
-}
-async function click(session: Session, selector: string) {
-  const found = await driver<Record<string, string>>(session, 'POST', '/element', {
-    using: 'css selector',
-    value: selector,
-  });
-  const id = Object.values(found)[0];
-  if (!id) throw new Error(`no element ${selector}: ${JSON.stringify(found)}`);
-  await driver(session, 'POST', `/element/${id}/click`, {});
-}
+const driver = <T>(session: Session, method: string, sub: string, body?: unknown) =>
+  session.command<T>(method, sub, body);
+const click = (session: Session, selector: string) => session.click(selector);
 
 // A page of another origin for the frame test; it reports what it could reach to its parent.
 const PROBE = `<!doctype html><script>

@@ -56,7 +56,7 @@ export async function launchShell(
     close: async () => {
       await session.delete().catch(() => undefined);
       await driver.stop();
-      rmSync(dataHome, { recursive: true, force: true });
+      rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }

@@ -76,6 +76,22 @@ export class Session {
     });
   }
 
+  /** Any other W3C command of this session, e.g. `command('POST', '/window/maximize', {})`. */
+  command<T>(method: string, sub: string, body?: unknown): Promise<T> {
+    return call<T>(this.base, method, this.path(sub), body);
+  }
+
+  /** A real pointer click on the first element matching a CSS selector (a user gesture). */
+  async click(selector: string): Promise<void> {
+    const found = await this.command<Record<string, string>>('POST', '/element', {
+      using: 'css selector',
+      value: selector,
+    });
+    const id = Object.values(found)[0];
+    if (!id) throw new Error(`no element ${selector}`);
+    await this.command('POST', `/element/${id}/click`, {});
+  }
+
   async delete(): Promise<void> {
     await call(this.base, 'DELETE', this.path(''));
   }

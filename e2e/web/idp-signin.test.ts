@@ -79,7 +79,12 @@ describe('sign-in through the identity provider with the real SDK', () => {
 
     dataDir = await mkdtemp(path.join(os.tmpdir(), 'nimbrel-idp-e2e-'));
     service = start(serviceBinary(), [
-      '--listen', '127.0.0.1:0', '--data', dataDir, '--allow-origin', siteOrigin,
+      '--listen',
+      '127.0.0.1:0',
+      '--data',
+      dataDir,
+      '--allow-origin',
+      siteOrigin,
     ]);
     serviceOrigin = await waitFor('the service to listen', () => {
       const m = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(service.output());
@@ -134,7 +139,11 @@ describe('sign-in through the identity provider with the real SDK', () => {
           const r = await fetch(`${origin}/api/v1/users`, {
             method: 'PUT',
             credentials: 'include',
-            headers: { Authorization: `Bearer ${t}`, Accept: 'application/json', 'Content-Type': 'application/json' },
+            headers: {
+              Authorization: `Bearer ${t}`,
+              Accept: 'application/json',
+              'Content-Type': 'application/json',
+            },
           });
           return { status: r.status, body: await r.json() };
         },
@@ -146,7 +155,9 @@ describe('sign-in through the identity provider with the real SDK', () => {
     expect(first.status).toBe(200);
     expect(first.body.success).toBe(true);
     expect(first.body.user.email).toBe('e2e.person@example.test');
-    expect(first.body.user.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(first.body.user.id).toMatch(
+      /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
+    );
 
     // Bypassing the cache makes the SDK spend its refresh token; the rotated one must work again.
     const refreshTokens = () =>
@@ -169,7 +180,10 @@ describe('sign-in through the identity provider with the real SDK', () => {
     );
     expect((await callApi(third)).status).toBe(200);
 
-    await page.evaluate((origin) => (window as any).auth.logout({ logoutParams: { returnTo: origin } }), siteOrigin);
+    await page.evaluate(
+      (origin) => (window as any).auth.logout({ logoutParams: { returnTo: origin } }),
+      siteOrigin,
+    );
     await page.waitForURL(`${siteOrigin}/`);
     await page.waitForFunction(() => (window as any).ready === true);
     expect(await page.evaluate(() => (window as any).auth.isAuthenticated())).toBe(false);

@@ -5,24 +5,29 @@
 namespace nimbrel {
 
 DeepLinkIntake::DeepLinkIntake(const std::vector<std::string>& launch_links) {
-  if (!launch_links.empty()) current_ = launch_links.front();
+  for (const auto& link : launch_links) {
+    if (!IsDeepLink(link)) continue;
+    if (!current_) current_ = link;
+    pending_.push_back(link);
+  }
 }
 
-std::vector<std::string> DeepLinkIntake::TakePending() {
-  std::vector<std::string> links(pending_.begin(), pending_.end());
-  pending_.clear();
-  return links;
+void DeepLinkIntake::Listen() {
+  listening_ = true;
+  Flush();
 }
 
 void DeepLinkIntake::OnForwardedCommandLine(const std::vector<std::string>& args) {
-  bool added = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    if (IsDeepLink(args[i])) {
-      pending_.push_back(args[i]);
-      added = true;
-    }
+    if (IsDeepLink(args[i])) pending_.push_back(args[i]);
   }
-  if (added && listener_) listener_();
+  Flush();
+}
+
+void DeepLinkIntake::Flush() {
+  if (!listening_ || pending_.empty() || !emitter_) return;
+  const std::vector<std::string> links(pending_.begin(), pending_.end());
+  if (emitter_(links)) pending_.clear();
 }
 
 }  // namespace nimbrel

@@ -22,20 +22,44 @@ TEST(LaunchOptionsTest, SwitchesEnvEntriesAndDeepLinks) {
   EXPECT_EQ(options.problems.size(), 4u);
 }
 
-TEST(DeepLinkIntakeTest, KeepsTheLaunchLinkAndQueuesForwardedOnes) {
-  DeepLinkIntake intake({"nimbrel://first", "nimbrel://second"});
+TEST(DeepLinkIntakeTest, HoldsLinksUntilThePageListensAndDeliversEachOnce) {
+  DeepLinkIntake intake({"--devtools", "nimbrel://first", "nimbrel://second"});
   EXPECT_EQ(intake.current(), "nimbrel://first");
-  int notified = 0;
-  intake.SetListener([&] { ++notified; });
+  std::vector<Strings> delivered;
+  bool page_ready = true;
+  intake.SetEmitter([&](const Strings& links) {
+    if (!page_ready) return false;
+    delivered.push_back(links);
+    return true;
+  });
 
   intake.OnForwardedCommandLine(
       {"/usr/bin/nimbrel", "nimbrel://settings/connectors?oauth_error=x"});
   intake.OnForwardedCommandLine({"/usr/bin/nimbrel", "--devtools", "https://not-ours"});
   intake.OnForwardedCommandLine({"nimbrel://program-name-is-not-a-link", "nimbrel-preview://b"});
-  EXPECT_EQ(notified, 2);
-  EXPECT_EQ(intake.TakePending(),
-            (Strings{"nimbrel://settings/connectors?oauth_error=x", "nimbrel-preview://b"}));
-  EXPECT_TRUE(intake.TakePending().empty());
+  EXPECT_TRUE(delivered.empty()) << "nothing goes out before the page listens";
+
+  intake.Listen();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0],
+            (Strings{"nimbrel://first", "nimbrel://second",
+                     "nimbrel://settings/connectors?oauth_error=x", "nimbrel-preview://b"}));
+  intake.OnForwardedCommandLine({"nimbrel", "nimbrel://later"});
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1], (Strings{"nimbrel://later"}));
+
+  // A reload listens again but gets nothing twice; a page that cannot take links keeps them.
+  intake.OnPageChanged();
+  intake.OnForwardedCommandLine({"nimbrel", "nimbrel://while-loading"});
+  page_ready = false;
+  intake.Listen();
+  EXPECT_EQ(delivered.size(), 2u);
+  page_ready = true;
+  intake.OnForwardedCommandLine({"nimbrel", "nimbrel://next"});
+  ASSERT_EQ(delivered.size(), 3u);
+  EXPECT_EQ(delivered[2], (Strings{"nimbrel://while-loading", "nimbrel://next"}));
+  intake.Listen();
+  EXPECT_EQ(delivered.size(), 3u);
   EXPECT_EQ(intake.current(), "nimbrel://first");
   EXPECT_FALSE(DeepLinkIntake({}).current().has_value());
 }

@@ -10,8 +10,14 @@
 #include "lib/asset_server.h"
 #include "lib/bridge_router.h"
 #include "lib/config.h"
+#include "lib/csp.h"
 #include "lib/deep_links.h"
+#include "lib/json_writer.h"
 #include "lib/launch_options.h"
+#include "lib/navigation_policy.h"
+#include "lib/permission_policy.h"
+#include "lib/storage_key.h"
+#include "lib/url_policy.h"
 
 namespace nimbrel {
 namespace {
@@ -116,11 +122,60 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     spec.open_inspector = kDebugBuild && options.devtools;
 
     AssetServer assets(context.assets, context.content_security_policy);
-    BridgeRouter bridge(context.bridge_token);
+
+    // The client falls back to the same built-in provider as the page's policy when no override
+    // names one.
+    const auto domain = context.env.values.find("auth0Domain");
+    const std::optional<Origin> identity_provider = IdentityProviderOrigin(
+        domain != context.env.values.end() ? domain->second : CspOrigins{}.identity_provider);
+    if (!identity_provider) {
+      log << "nimbrel: auth0Domain is not an origin; the identity provider's pages will not "
+             "load in the window\n";
+    }
+    const NavigationPolicy navigation(config::kAppOrigin, identity_provider);
+
+    std::unique_ptr<platform::SecretStore> secrets = platform.CreateSecretStore(data_dir.string());
+    StorageKeyService storage_key(secrets.get(), data_dir / "keys");
+
+    BridgeRouter bridge(context.bridge_token,
+                        BridgeServices{url_opener.get(), &deep_links, &storage_key});
+    platform::WebView* main_view = nullptr;
+    deep_links.SetEmitter([&main_view](const std::vector<std::string>& links) {
+      if (main_view == nullptr || !IsSameOrigin(main_view->Uri(), config::kAppOrigin)) {
+        return false;
+      }
+      std::string payload = "[";
+      for (const auto& link : links) {
+        if (payload.size() > 1) payload += ",";
+        payload += JsonQuote(link);
+      }
+      payload += "]";
+      main_view->RunScript(BuildEmitScript("deep-link", payload, config::kAppOrigin));
+      return true;
+    });
+
     platform::AppServices services;
     services.scheme = &assets;
     services.bridge = &bridge;
     services.command_lines = &deep_links;
+    services.on_main_window = [&](platform::Window* window, platform::WebView* view) {
+      main_view = view;
+      bridge.SetMainWindow(window, view);
+    };
+    services.navigation = [&navigation](const platform::NavigationRequest& request) {
+      return navigation.Decide(request);
+    };
+    services.open_externally = [&url_opener, &log](const std::string& url) {
+      if (!url_opener) return;
+      url_opener->Open(url, [&log](std::optional<std::string> error) {
+        // The address may carry personal data; the reason is enough to diagnose.
+        if (error) log << "nimbrel: could not open an outside address: " << *error << "\n";
+      });
+    };
+    services.permission = [](platform::PermissionKind kind, const std::string& page_uri) {
+      return IsPermissionGranted(kind, page_uri, config::kAppOrigin);
+    };
+    services.on_page_changed = [&deep_links] { deep_links.OnPageChanged(); };
     result = app->Run(spec, services, argv);
   }
   if (!result.error.empty()) {

@@ -24,6 +24,7 @@ struct FakePlatform : platform::Platform {
       owner.calls.push_back("run");
       owner.spec = spec;
       owner.start_page = services.scheme->Handle("/");
+      if (owner.inspect) owner.inspect(services);
       return owner.run_result;
     }
     FakePlatform& owner;
@@ -40,9 +41,13 @@ struct FakePlatform : platform::Platform {
     calls.push_back("url-opener");
     return nullptr;
   }
+  std::unique_ptr<platform::SecretStore> CreateSecretStore(const std::string&) override {
+    return nullptr;
+  }
 
   std::optional<std::string> display_problem;
   platform::RunResult run_result;
+  std::function<void(const platform::AppServices&)> inspect;
   std::vector<std::string> calls;
   platform::MenuBar menu;
   platform::AppSpec spec;
@@ -164,6 +169,37 @@ TEST_F(StartupTest, BadOverridesAreReportedAndTheAppStillStarts) {
   EXPECT_NE(log.find("/nonexistent/env.json: the file cannot be read"), std::string::npos);
   EXPECT_NE(log.find("apiUrl \"javascript:alert(1)\" is not an http(s) URL"), std::string::npos);
   EXPECT_EQ(platform_.calls.back(), "run");
+}
+
+TEST_F(StartupTest, WindowPoliciesFollowTheEffectiveIdentityProvider) {
+  using platform::NavigationRequest;
+  using platform::NavigationVerdict;
+  std::vector<NavigationVerdict> verdicts;
+  std::vector<bool> grants;
+  platform_.inspect = [&](const platform::AppServices& services) {
+    ASSERT_TRUE(services.navigation && services.permission && services.open_externally);
+    for (const char* target :
+         {"http://127.0.0.1:4000/login", "http://127.0.0.1:3000/login", "app://localhost/"}) {
+      verdicts.push_back(
+          services.navigation({NavigationRequest::Stage::kMainFrameResponse, target}));
+    }
+    grants.push_back(
+        services.permission(platform::PermissionKind::kMicrophone, "app://localhost/"));
+    grants.push_back(
+        services.permission(platform::PermissionKind::kGeolocation, "app://localhost/"));
+  };
+  EXPECT_EQ(Run({"--env", "auth0Domain=http://127.0.0.1:4000"}), kExitOk);
+  EXPECT_EQ(verdicts, (std::vector<NavigationVerdict>{NavigationVerdict::kAllow,
+                                                      NavigationVerdict::kOpenExternally,
+                                                      NavigationVerdict::kAllow}));
+  EXPECT_EQ(grants, (std::vector<bool>{true, false}));
+
+  // Without an override the client's built-in provider is the one allowed.
+  verdicts.clear();
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(verdicts,
+            (std::vector<NavigationVerdict>{NavigationVerdict::kOpenExternally,
+                                            NavigationVerdict::kAllow, NavigationVerdict::kAllow}));
 }
 
 }  // namespace

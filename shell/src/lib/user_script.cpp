@@ -17,12 +17,34 @@ std::string BuildDocumentStartScript(const std::map<std::string, std::string>& r
   const env = Object.freeze(@ENV@);
   const post = @POST@;
   const token = @TOKEN@;
+  const invoke = (op, args) => {
+    try {
+      return Promise.resolve(post({ op: String(op), args: args === undefined ? null : args, token }));
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  };
+  const listeners = new Map();
+  let listeningForLinks = null;
   const host = Object.freeze({
-    invoke(op, args) {
-      try {
-        return Promise.resolve(post({ op: String(op), args: args === undefined ? null : args, token }));
-      } catch (error) {
-        return Promise.reject(error);
+    invoke,
+    on(event, callback) {
+      if (typeof callback !== 'function') throw new TypeError('callback must be a function');
+      const name = String(event);
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      const entry = (payload) => callback(payload);
+      listeners.get(name).add(entry);
+      if (name === 'deep-link' && listeningForLinks === null) {
+        listeningForLinks = invoke('deepLink.listen').catch((error) => {
+          listeningForLinks = null;
+          console.error('[NimbrelHost] deepLink.listen failed', error);
+        });
+      }
+      return () => { listeners.get(name).delete(entry); };
+    },
+    __emit(event, payload) {
+      for (const entry of [...(listeners.get(String(event)) || [])]) {
+        try { entry(payload); } catch (error) { console.error('[NimbrelHost]', error); }
       }
     },
   });

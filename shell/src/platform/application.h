@@ -9,7 +9,9 @@
 #include "platform/bridge_transport.h"
 #include "platform/command_line_sink.h"
 #include "platform/menu.h"
+#include "platform/navigation.h"
 #include "platform/scheme_handler.h"
+#include "platform/secret_store.h"
 #include "platform/url_opener.h"
 #include "platform/web_view.h"
 #include "platform/window.h"
@@ -43,6 +45,14 @@ struct AppServices {
   CommandLineSink* command_lines = nullptr;
   // Told when the main window exists (and again with nullptrs when it is gone).
   std::function<void(Window*, WebView*)> on_main_window;
+  // Decides every navigation of the main view; allowed when unset.
+  std::function<NavigationVerdict(const NavigationRequest&)> navigation;
+  // Receives targets refused in the view that belong in the system's handler.
+  std::function<void(const std::string& url)> open_externally;
+  // Whether the page at `page_uri` may have the permission; denied when unset.
+  std::function<bool(PermissionKind, const std::string& page_uri)> permission;
+  // Told when the main view commits to a new document.
+  std::function<void()> on_page_changed;
 };
 
 struct RunResult {
@@ -70,6 +80,9 @@ class Platform {
   virtual std::unique_ptr<Application> CreateApplication(const std::string& app_id,
                                                          bool unique) = 0;
   virtual std::unique_ptr<UrlOpener> CreateUrlOpener() = 0;
+  // The keyring entry of the installation whose data folder is `data_dir`; nullptr when the
+  // platform has no keyring support.
+  virtual std::unique_ptr<SecretStore> CreateSecretStore(const std::string& data_dir) = 0;
   // A JavaScript expression, evaluated once at document start, that yields a function posting one
   // message over the bridge channel `name` and returning a Promise of the host's reply.
   virtual std::string BridgePostExpression(const std::string& name) = 0;

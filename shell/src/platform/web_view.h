@@ -14,6 +14,8 @@ class WebView {
   virtual std::string Uri() const = 0;
   // Acts on the page's current selection or focused editable element.
   virtual void ExecuteEditCommand(EditCommand command) = 0;
+  // Runs a script in the page's main world, without waiting for it.
+  virtual void RunScript(const std::string& script) = 0;
 };
 
 }  // namespace nimbrel::platform

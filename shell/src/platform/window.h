@@ -30,6 +30,9 @@ class Window {
   virtual bool IsMaximized() const = 0;
   virtual void ToggleFullscreen() = 0;
   virtual void Close() = 0;
+  // Moves the window with the pointer while the pressed mouse button stays down; does nothing
+  // when no button is held.
+  virtual void StartDragging() = 0;
 };
 
 }  // namespace nimbrel::platform

@@ -6,6 +6,7 @@
 
 #include "platform/gtk/gio_url_opener.h"
 #include "platform/gtk/gtk_application.h"
+#include "platform/gtk/libsecret_store.h"
 
 namespace nimbrel::platform::gtk {
 
@@ -35,6 +36,10 @@ std::unique_ptr<Application> GtkPlatform::CreateApplication(const std::string& a
 
 std::unique_ptr<UrlOpener> GtkPlatform::CreateUrlOpener() {
   return std::make_unique<GioUrlOpener>();
+}
+
+std::unique_ptr<SecretStore> GtkPlatform::CreateSecretStore(const std::string& data_dir) {
+  return std::make_unique<LibsecretStore>(data_dir);
 }
 
 std::string GtkPlatform::BridgePostExpression(const std::string& name) {

@@ -10,6 +10,7 @@ class GtkPlatform : public Platform {
   std::optional<std::string> DisplayProblem() override;
   std::unique_ptr<Application> CreateApplication(const std::string& app_id, bool unique) override;
   std::unique_ptr<UrlOpener> CreateUrlOpener() override;
+  std::unique_ptr<SecretStore> CreateSecretStore(const std::string& data_dir) override;
   std::string BridgePostExpression(const std::string& name) override;
 };
 

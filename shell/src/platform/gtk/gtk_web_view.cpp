@@ -94,6 +94,7 @@ GtkShellWebView::GtkShellWebView(const AppSpec& spec, const AppServices& service
   g_signal_connect(view_.get(), "permission-request", G_CALLBACK(OnPermissionRequest), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
 }
 
@@ -139,6 +140,19 @@ void GtkShellWebView::ExecuteEditCommand(EditCommand command) {
       break;
   }
   webkit_web_view_execute_editing_command(view_.get(), name);
+}
+
+void GtkShellWebView::RunScript(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void GtkShellWebView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED && self->services_.on_page_changed) {
+    self->services_.on_page_changed();
+  }
 }
 
 bool GtkShellWebView::IsTrusted(const char* uri) const {
@@ -211,34 +225,88 @@ gboolean GtkShellWebView::OnBridgeMessage(WebKitUserContentManager*, JSCValue* m
 gboolean GtkShellWebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                          WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<GtkShellWebView*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  NavigationRequest request;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    request.stage = NavigationRequest::Stage::kMainFrameResponse;
+    const char* uri =
+        webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    request.target = uri != nullptr ? uri : "";
+    return self->Apply(view, decision, request);
+  }
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (!webkit_navigation_action_is_redirect(action)) return FALSE;
+  request.stage = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION
+                      ? NavigationRequest::Stage::kNewWindow
+                      : NavigationRequest::Stage::kAction;
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!self->IsTrusted(uri)) {
-    // Redirects may only lead to the web or back to the app; never to file:, data: or a
-    // handler scheme.
-    const std::string_view target(uri != nullptr ? uri : "");
-    if (!target.starts_with("http://") && !target.starts_with("https://")) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    return FALSE;
-  }
-  // WebKit refuses an HTTP redirect to a non-HTTP scheme, which is exactly how the identity
-  // provider returns to the app. Load the target ourselves, outside this signal.
-  webkit_policy_decision_ignore(decision);
-  auto load = std::make_unique<PendingLoad>();
-  load->view.reset(WEBKIT_WEB_VIEW(g_object_ref(view)));
-  load->uri = uri;
-  g_idle_add(LoadLater, load.release());
-  return TRUE;
+  request.target = uri != nullptr ? uri : "";
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  request.link_or_form = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                         kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+                         kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  request.user_gesture = webkit_navigation_action_is_user_gesture(action);
+  request.redirect = webkit_navigation_action_is_redirect(action);
+  return self->Apply(view, decision, request);
 }
 
-gboolean GtkShellWebView::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                              gpointer) {
-  webkit_permission_request_deny(request);
+gboolean GtkShellWebView::Apply(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                const NavigationRequest& request) {
+  // Under automation the driver's own navigations (a blank first page, test pages) must work.
+  if (!services_.navigation) return FALSE;
+  switch (services_.navigation(request)) {
+    case NavigationVerdict::kAllow:
+      return FALSE;
+    case NavigationVerdict::kRefuse:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case NavigationVerdict::kOpenExternally:
+      webkit_policy_decision_ignore(decision);
+      if (services_.open_externally) services_.open_externally(request.target);
+      return TRUE;
+    case NavigationVerdict::kLoadInView: {
+      // WebKit refuses an HTTP redirect to a non-HTTP scheme, which is exactly how the identity
+      // provider returns to the app. Load the target ourselves, outside this signal.
+      webkit_policy_decision_ignore(decision);
+      auto load = std::make_unique<PendingLoad>();
+      load->view.reset(WEBKIT_WEB_VIEW(g_object_ref(view)));
+      load->uri = request.target;
+      g_idle_add(LoadLater, load.release());
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+gboolean GtkShellWebView::OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                              gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  PermissionKind kind = PermissionKind::kOther;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+    kind = PermissionKind::kNotifications;
+  } else if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+    kind = PermissionKind::kGeolocation;
+  } else if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+    kind = PermissionKind::kDeviceInfo;
+  } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    if (webkit_user_media_permission_is_for_display_device(media)) {
+      kind = PermissionKind::kDisplayCapture;
+    } else if (webkit_user_media_permission_is_for_video_device(media)) {
+      kind = PermissionKind::kCamera;  // a camera request may also ask for the microphone
+    } else if (webkit_user_media_permission_is_for_audio_device(media)) {
+      kind = PermissionKind::kMicrophone;
+    }
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool granted =
+      self->services_.permission && self->services_.permission(kind, uri != nullptr ? uri : "");
+  if (granted) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 

@@ -36,6 +36,7 @@ class GtkShellWebView : public WebView {
   void LoadUri(const std::string& uri) override;
   std::string Uri() const override;
   void ExecuteEditCommand(EditCommand command) override;
+  void RunScript(const std::string& script) override;
 
  private:
   static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
@@ -47,6 +48,7 @@ class GtkShellWebView : public WebView {
                                       gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   static void OnAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
@@ -54,6 +56,8 @@ class GtkShellWebView : public WebView {
   static WebKitWebView* OnAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);
 
   bool IsTrusted(const char* uri) const;
+  gboolean Apply(WebKitWebView* view, WebKitPolicyDecision* decision,
+                 const NavigationRequest& request);
 
   AppSpec spec_;
   AppServices services_;

@@ -31,6 +31,30 @@ void GtkShellWindow::Unmaximize() { gtk_window_unmaximize(window_.get()); }
 bool GtkShellWindow::IsMaximized() const { return gtk_window_is_maximized(window_.get()); }
 void GtkShellWindow::Close() { gtk_window_close(window_.get()); }
 
+void GtkShellWindow::StartDragging() {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_.get()));
+  if (surface == nullptr) return;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return;
+  GdkModifierType state{};
+  gdouble x = 0, y = 0;
+  gdk_window_get_device_position_double(gdk_get_default_root_window(), pointer, &x, &y, &state);
+  // The page asks while its button is held; a drag without one would glue the window to the
+  // pointer until the next click.
+  int button = 0;
+  if ((state & GDK_BUTTON1_MASK) != 0) {
+    button = 1;
+  } else if ((state & GDK_BUTTON2_MASK) != 0) {
+    button = 2;
+  } else if ((state & GDK_BUTTON3_MASK) != 0) {
+    button = 3;
+  }
+  if (button == 0) return;
+  gtk_window_begin_move_drag(window_.get(), button, static_cast<gint>(x), static_cast<gint>(y),
+                             gtk_get_current_event_time());
+}
+
 void GtkShellWindow::ToggleFullscreen() {
   if (fullscreen_) {
     gtk_window_unfullscreen(window_.get());

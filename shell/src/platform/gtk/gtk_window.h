@@ -24,6 +24,7 @@ class GtkShellWindow : public Window {
   bool IsMaximized() const override;
   void ToggleFullscreen() override;
   void Close() override;
+  void StartDragging() override;
 
  private:
   static gboolean OnMapped(GtkWidget* widget, GdkEvent* event, gpointer self);
