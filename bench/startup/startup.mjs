@@ -11,7 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const SHELL = path.join(ROOT, 'build/bin/nimbrel');
+const SHELL = process.env.NIMBREL_SHELL_BIN ?? path.join(ROOT, 'build/bin/nimbrel');
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const DIST = path.join(ROOT, 'build/client');
 const RUNS = Number(process.env.RUNS ?? 7);
@@ -100,10 +100,11 @@ async function once(binary, url) {
   await wd(base, 'DELETE', `/session/${sid}`).catch(() => {});
   driver.kill('SIGTERM');
   await sleep(300);
-  rmSync(dataHome, { recursive: true, force: true });
+  leftovers.push(dataHome); // removed at the end, once the web processes have gone
   return { ms, mib: kib / 1024 };
 }
 
+const leftovers = [];
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
 const server = await serve();
@@ -117,6 +118,8 @@ for (let i = 0; i < RUNS; i++) {
   results.MiniBrowser.push(await once(MINIBROWSER, url));
 }
 server.close();
+await sleep(1000);
+for (const dir of leftovers) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 const row = (k) => {
   const ms = median(results[k].map((r) => r.ms));
   const mib = median(results[k].map((r) => r.mib));

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs every benchmark against the release build and prints Markdown for docs/performance.md.
+# Loopback only; every loop is bounded.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export NO_AT_BRIDGE=1 AT_SPI_BUS_ADDRESS=unix:path=/nonexistent
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBREL_BUILD_TESTS=OFF \
+  -DNIMBREL_BUILD_BENCH=ON >/dev/null
+cmake --build build/bench -j"${JOBS:-2}" >/dev/null
+
+echo "## Asset table (Google Benchmark)"
+for b in build/bench/bin/bench_shell_*; do
+  [ -x "$b" ] && "$b" --benchmark_min_time=0.2 --benchmark_format=console
+done
+
+echo "## First-load JavaScript"
+node bench/client/first-load.mjs login.html
+
+echo "## Start-up and memory against MiniBrowser"
+xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- timeout 600 node bench/startup/startup.mjs
+
+if [ -x bench/service/run.sh ]; then
+  echo "## Stand-in service"
+  bash bench/service/run.sh
+fi

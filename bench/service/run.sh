@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Stand-in service benchmarks: gateway fan-out of one stream to 1,000 sockets, side by side with
+# an equivalent server on Node's `ws`, and small-GET throughput with wrk. Builds nothing: the
+# binaries come from build/bench/bin or build/bin (override with BIN_DIR). Loopback only; every
+# loop is bounded. Prints Markdown.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+CLIENTS=${CLIENTS:-1000}
+ROUNDS=${ROUNDS:-100}
+WRK_SECONDS=${WRK_SECONDS:-5}
+
+BIN=${BIN_DIR:-}
+if [ -z "$BIN" ]; then
+  for dir in build/bench/bin build/bin; do
+    if [ -x "$dir/nimbrel-service" ] && [ -x "$dir/nimbrel-fanout-driver" ]; then
+      BIN=$dir
+      break
+    fi
+  done
+fi
+if [ -z "$BIN" ]; then
+  echo "bench/service/run.sh: no nimbrel-service and nimbrel-fanout-driver in build/bench/bin or" \
+    "build/bin (configure with -DNIMBREL_BUILD_BENCH=ON and build first)" >&2
+  exit 1
+fi
+for tool in node wrk; do
+  command -v "$tool" >/dev/null || { echo "bench/service/run.sh: $tool is missing" >&2; exit 1; }
+done
+
+# 1,000 sockets on each side of the loopback need more descriptors than the usual 1024.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt $((2 * CLIENTS + 256)) ]; then
+  echo "bench/service/run.sh: open-file limit $(ulimit -n) is too low for $CLIENTS sockets" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits (at most 10 s) for a line matching $2 in file $1 and prints the port at its end.
+wait_for_port() {
+  for _ in $(seq 100); do
+    if line=$(grep -m1 "$2" "$1" 2>/dev/null); then
+      echo "${line##*[:  ]}"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "bench/service/run.sh: server did not start; its output:" >&2
+  cat "$1" >&2
+  return 1
+}
+
+"$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/data" --test-mode \
+  >"$work/service.log" 2>&1 &
+pids+=($!)
+service_port=$(wait_for_port "$work/service.log" "^listening on ")
+
+node bench/service/ws_fanout_server.mjs 0 >"$work/node.log" 2>&1 &
+pids+=($!)
+node_port=$(wait_for_port "$work/node.log" "^listening ")
+
+common=(--clients "$CLIENTS" --rounds "$ROUNDS" --warmup 10 --stream "channel:bench::chat")
+service_result=$("$BIN/nimbrel-fanout-driver" --port "$service_port" --mode service "${common[@]}")
+node_result=$("$BIN/nimbrel-fanout-driver" --port "$node_port" --mode plain "${common[@]}")
+
+wrk_out=$(wrk -t2 -c32 -d"${WRK_SECONDS}s" --latency "http://127.0.0.1:$service_port/api/client-version")
+
+node - "$service_result" "$node_result" "$wrk_out" "$(node -p "require('ws/package.json').version")" <<'JS'
+const [service, plain, wrk, wsVersion] = process.argv.slice(2);
+const s = JSON.parse(service);
+const n = JSON.parse(plain);
+const ms = (us) => (us / 1000).toFixed(2);
+const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
+const rps = /Requests\/sec:\s+([\d.]+)/.exec(wrk)?.[1] ?? 'n/a';
+const p99 = /\s99%\s+([\d.]+\w+)/.exec(wrk)?.[1] ?? 'n/a';
+console.log(`### Gateway fan-out: one stream, ${s.clients} sockets, ${s.rounds} events`);
+console.log('');
+console.log('| Server | median delivery (ms) | p99 delivery (ms) | lost |');
+console.log('|---|---|---|---|');
+console.log(`| nimbrel-service (Beast) | ${ms(s.median_us)} | ${ms(s.p99_us)} | ${s.lost} |`);
+console.log(`| Node \`ws\` ${wsVersion} | ${ms(n.median_us)} | ${ms(n.p99_us)} | ${n.lost} |`);
+console.log(`| ratio (ws / Beast) | ${ratio(n.median_us, s.median_us)}× | ${ratio(n.p99_us, s.p99_us)}× | |`);
+console.log('');
+console.log('Delivery = from the publish request leaving the driver to the event arriving on a socket.');
+console.log('');
+console.log('### Small GET: /api/client-version (wrk, 2 threads, 32 connections)');
+console.log('');
+console.log('| requests/s | p99 latency |');
+console.log('|---|---|');
+console.log(`| ${rps} | ${p99} |`);
+JS
