@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth/rsa_key.h"
+#include "core/clock.h"
+#include "core/database.h"
+#include "core/ids.h"
+#include "core/net.h"
+#include "core/settings.h"
+#include "core/test_switches.h"
+#include "core/ticket_store.h"
+#include "core/user_store.h"
+
+namespace nimbrel::service {
+
+class TokenVerifier;
+
+// Everything a module needs, handed to register_routes. All members are used from the single
+// I/O thread; only `clock` may be adjusted from elsewhere (tests).
+struct Services {
+  asio::any_io_executor executor;
+  Settings& settings;
+  Database& db;
+  Clock& clock;
+  RsaKey& signing_key;
+  TokenVerifier& verifier;
+  TicketStore& tickets;
+  UserStore& users;
+  TestSwitches& test;
+  MessageIdGenerator& message_ids;
+  std::filesystem::path data_dir;
+
+  // Provided by the workspaces module; until it registers, everyone is a member.
+  std::function<bool(std::string_view user_id, std::string_view workspace_id)> is_workspace_member =
+      [](std::string_view, std::string_view) { return true; };
+  // Provided by the workspaces module: an active member who is not blocked there. Every write of
+  // a message or other content into a workspace must ask it.
+  std::function<bool(std::string_view user_id, std::string_view workspace_id)> can_post =
+      [](std::string_view, std::string_view) { return true; };
+
+  // Run once when the server begins shutting down (close sockets, flush state).
+  std::vector<std::function<void()>> shutdown_hooks;
+
+  // Named data sets for --seed NAME, registered by modules; run once after all modules have
+  // registered, before the first request. Must be idempotent (the flag is given on every start).
+  std::map<std::string, std::function<void()>, std::less<>> seeds;
+
+  void log(std::string_view message) const;
+};
+
+}  // namespace nimbrel::service

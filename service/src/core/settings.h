@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/net.h"
+
+namespace nimbrel::service {
+
+// Deployment settings. Persisted as settings.json in the data folder (written with defaults on
+// first start, then only read), so nothing deployment-specific is built into the binary.
+struct Settings {
+  std::string audience = "https://api.nimbrel.local";
+  std::string client_id = "nimbrel-desktop";
+  // Empty means "this server's own origin + /", which is what the sign-in library expects when
+  // its domain is the stand-in itself.
+  std::string issuer;
+  std::vector<std::string> allowed_origins = {"app://localhost", "http://127.0.0.1:8081",
+                                              "http://localhost:8081"};
+  std::string internal_email_domain = "nimbrel.test";
+  int access_token_ttl_seconds = 3600;
+  int refresh_token_ttl_seconds = 30 * 24 * 3600;
+  int authorization_code_ttl_seconds = 300;
+  int ticket_ttl_seconds = 60;
+  // {"min_supported_version": {...}, "latest_version": {...}, "update_links": {...}}
+  json::object client_version;
+
+  // Runtime only, never persisted.
+  std::string public_origin;  // e.g. http://127.0.0.1:3000
+  std::vector<std::string> extra_origins;
+  bool test_mode = false;
+
+  static Settings defaults();
+  // Reads data_dir/settings.json, creating it from defaults when absent. Throws
+  // std::runtime_error with a readable message when the file is not valid.
+  static Settings load_or_create(const std::filesystem::path& data_dir);
+  json::object to_json() const;
+
+  bool origin_allowed(std::string_view origin) const;
+  std::string issuer_url() const { return issuer.empty() ? public_origin + "/" : issuer; }
+};
+
+}  // namespace nimbrel::service

@@ -1,0 +1,25 @@
+#include "modules/modules.h"
+
+#include "modules/client_version/client_version_module.h"
+#include "modules/idp/idp_module.h"
+#include "modules/realtime/realtime_module.h"
+#include "modules/seed/seed_module.h"
+#include "modules/test_mode/test_mode_module.h"
+#include "modules/tickets/tickets_module.h"
+#include "modules/users/users_module.h"
+#include "modules/workspaces/workspaces_module.h"
+
+namespace nimbrel::service {
+
+void register_all_modules(Router& router, Services& services) {
+  idp::register_routes(router, services);
+  users::register_routes(router, services);
+  workspaces::register_routes(router, services);
+  seed::register_routes(router, services);
+  client_version::register_routes(router, services);
+  tickets::register_routes(router, services);
+  realtime::register_routes(router, services);
+  test_mode::register_routes(router, services);
+}
+
+}  // namespace nimbrel::service

@@ -1,0 +1,75 @@
+#include "modules/realtime/realtime_module.h"
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/request_context.h"
+#include "core/services.h"
+#include "core/streams.h"
+#include "core/ticket_store.h"
+#include "modules/realtime/gateway.h"
+#include "modules/realtime/gateway_session.h"
+#include "modules/realtime/test_routes.h"
+
+namespace nimbrel::service::realtime {
+
+namespace {
+
+// Services has no slot for module state, so the gateway of each running service is found by the
+// address of its Services. The routes own the gateway; this only observes it.
+std::mutex registry_mutex;
+std::unordered_map<const Services*, std::weak_ptr<Gateway>> registry;
+
+}  // namespace
+
+Gateway& gateway(const Services& services) {
+  std::lock_guard lock(registry_mutex);
+  auto it = registry.find(&services);
+  if (it != registry.end()) {
+    if (auto found = it->second.lock()) return *found;
+  }
+  throw std::logic_error("the realtime module is not registered on this service");
+}
+
+void register_routes(Router& router, Services& services) {
+  auto gateway = std::make_shared<Gateway>(services);
+  {
+    std::lock_guard lock(registry_mutex);
+    std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+    registry[&services] = gateway;
+  }
+
+  // The router ignores the version segment and a trailing slash, so this also serves
+  // "/ws/v1/gateway/".
+  router.websocket(
+      "/ws/gateway",
+      [gateway](RequestContext& ctx, WebSocketUpgrade& upgrade) -> asio::awaitable<void> {
+        Services& services = gateway->services();
+        std::optional<TicketGrant> grant;
+        if (auto ticket = ctx.query_value("ticket"); ticket && !ticket->empty()) {
+          grant = services.tickets.consume(*ticket, kRealtimeTicket);
+        }
+        if (!grant) {
+          // Refused before the upgrade: the client only sees a failed socket and fetches a
+          // fresh ticket on its next attempt.
+          co_await upgrade.reject(http::status::unauthorized, "INVALID_TICKET",
+                                  "Invalid, used or expired ticket");
+          co_return;
+        }
+        auto ws = co_await upgrade.accept();
+        auto session = std::make_shared<GatewaySession>(
+            std::move(ws), Identity{grant->user_id, grant->workspace_id}, *gateway);
+        co_await session->run();
+      },
+      RouteOptions{.auth = Auth::none});
+
+  services.shutdown_hooks.push_back([gateway] {
+    for (const auto& connection : gateway->hub().all_connections()) connection->drop();
+  });
+
+  register_test_routes(router, gateway);
+}
+
+}  // namespace nimbrel::service::realtime

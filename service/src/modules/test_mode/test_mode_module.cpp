@@ -1,0 +1,86 @@
+#include "modules/test_mode/test_mode_module.h"
+
+#include "core/request_context.h"
+
+namespace nimbrel::service::test_mode {
+
+namespace {
+Response ok() {
+  json::object body;
+  body["success"] = true;
+  return json_ok(body);
+}
+}  // namespace
+
+void register_routes(Router& router, Services& services) {
+  const RouteOptions test_only{.auth = Auth::none, .test_only = true};
+
+  // {"email": "...", "fault": "email_claim_missing" | "session_ended"}; "sub" may replace "email".
+  router.post(
+      "/__test/auth-fault",
+      [&services](RequestContext& ctx) {
+        json::object body = ctx.json_object();
+        auto email = optional_string(body, "email");
+        auto sub = optional_string(body, "sub");
+        std::string fault = require_string(body, "fault");
+        if (!email && !sub) throw bad_request("Give \"email\" or \"sub\"", "VALIDATION_ERROR");
+        AuthFault f;
+        if (fault == "email_claim_missing") {
+          f = AuthFault::email_claim_missing;
+        } else if (fault == "session_ended") {
+          f = AuthFault::session_ended;
+        } else {
+          throw bad_request("Unknown fault \"" + fault + "\"", "VALIDATION_ERROR");
+        }
+        services.test.next_auth_fault[email ? lowercase(*email) : *sub] = f;
+        return ok();
+      },
+      test_only);
+
+  // {"ms": N}; 0 turns the delay off.
+  router.post(
+      "/__test/delay",
+      [&services](RequestContext& ctx) {
+        auto ms = optional_int(ctx.json_object(), "ms").value_or(0);
+        if (ms < 0 || ms > 120000)
+          throw bad_request("\"ms\" must be 0..120000", "VALIDATION_ERROR");
+        services.test.delay_ms = static_cast<int>(ms);
+        return ok();
+      },
+      test_only);
+
+  // {"count": N} (default 1): the next N ticket requests fail with 503.
+  router.post(
+      "/__test/fail-next-ticket",
+      [&services](RequestContext& ctx) {
+        auto count = optional_int(ctx.json_object(), "count").value_or(1);
+        if (count < 0 || count > 1000)
+          throw bad_request("\"count\" must be 0..1000", "VALIDATION_ERROR");
+        services.test.fail_next_tickets = static_cast<int>(count);
+        return ok();
+      },
+      test_only);
+
+  // {"seconds": N}: moves the service clock forward, to expire codes, tokens and tickets.
+  router.post(
+      "/__test/clock/advance",
+      [&services](RequestContext& ctx) {
+        auto seconds = optional_int(ctx.json_object(), "seconds").value_or(0);
+        if (seconds < 0 || seconds > 365LL * 24 * 3600) {
+          throw bad_request("\"seconds\" must be 0..31536000", "VALIDATION_ERROR");
+        }
+        services.clock.advance(std::chrono::seconds(seconds));
+        return ok();
+      },
+      test_only);
+
+  router.post(
+      "/__test/reset",
+      [&services](RequestContext&) {
+        services.test = TestSwitches{};
+        return ok();
+      },
+      test_only);
+}
+
+}  // namespace nimbrel::service::test_mode

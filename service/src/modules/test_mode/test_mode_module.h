@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/router.h"
+#include "core/services.h"
+
+namespace nimbrel::service::test_mode {
+
+void register_routes(Router& router, Services& services);
+
+}  // namespace nimbrel::service::test_mode
