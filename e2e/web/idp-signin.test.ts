@@ -9,6 +9,20 @@ import { launchChromium } from '../support/chromium';
 import { ROOT, SERVICE_BIN } from '../support/paths';
 import { start, waitFor, type Child } from '../support/process';
 
+// What the test page puts on its window: the SDK client and the outcome of the redirect callback.
+interface TestWindow {
+  ready?: boolean;
+  callbackError?: string | null;
+  appState?: unknown;
+  auth: {
+    loginWithRedirect(options?: unknown): Promise<void>;
+    getUser(): Promise<Record<string, unknown>>;
+    getTokenSilently(options?: unknown): Promise<string>;
+    logout(options?: unknown): Promise<void>;
+    isAuthenticated(): Promise<boolean>;
+  };
+}
+
 const SDK = path.join(ROOT, 'node_modules/@auth0/auth0-spa-js/dist/auth0-spa-js.production.esm.js');
 const AUDIENCE = 'https://api.nimbrel.local';
 
@@ -108,7 +122,7 @@ describe('sign-in through the identity provider with the real SDK', () => {
     await page.waitForFunction(() => (window as unknown as { ready?: boolean }).ready === true);
 
     await page.evaluate(() =>
-      (window as any).auth.loginWithRedirect({
+      (window as unknown as TestWindow).auth.loginWithRedirect({
         authorizationParams: {
           connection: 'Username-Password-Authentication',
           login_hint: 'e2e.person@example.test',
@@ -124,11 +138,15 @@ describe('sign-in through the identity provider with the real SDK', () => {
     await page.getByRole('button', { name: 'Continue' }).click();
 
     await page.waitForURL(`${siteOrigin}/`);
-    await page.waitForFunction(() => (window as any).ready === true);
-    expect(await page.evaluate(() => (window as any).callbackError ?? null)).toBeNull();
-    expect(await page.evaluate(() => (window as any).appState)).toEqual({ returnTo: '/somewhere' });
+    await page.waitForFunction(() => (window as unknown as TestWindow).ready === true);
+    expect(
+      await page.evaluate(() => (window as unknown as TestWindow).callbackError ?? null),
+    ).toBeNull();
+    expect(await page.evaluate(() => (window as unknown as TestWindow).appState)).toEqual({
+      returnTo: '/somewhere',
+    });
 
-    const user = await page.evaluate(() => (window as any).auth.getUser());
+    const user = await page.evaluate(() => (window as unknown as TestWindow).auth.getUser());
     expect(user.email).toBe('e2e.person@example.test');
     expect(user.name).toBe('E2e Person');
     expect(user.sub).toMatch(/^email\|/);
@@ -150,7 +168,9 @@ describe('sign-in through the identity provider with the real SDK', () => {
         [serviceOrigin, token] as const,
       );
 
-    const token: string = await page.evaluate(() => (window as any).auth.getTokenSilently());
+    const token: string = await page.evaluate(() =>
+      (window as unknown as TestWindow).auth.getTokenSilently(),
+    );
     const first = await callApi(token);
     expect(first.status).toBe(200);
     expect(first.body.success).toBe(true);
@@ -169,24 +189,27 @@ describe('sign-in through the identity provider with the real SDK', () => {
     const before = await refreshTokens();
     expect(before[0]).toBeTruthy();
     const second: string = await page.evaluate(() =>
-      (window as any).auth.getTokenSilently({ cacheMode: 'off' }),
+      (window as unknown as TestWindow).auth.getTokenSilently({ cacheMode: 'off' }),
     );
     const after = await refreshTokens();
     expect(after[0]).toBeTruthy();
     expect(after[0]).not.toBe(before[0]);
     expect((await callApi(second)).body.user.id).toBe(first.body.user.id);
     const third: string = await page.evaluate(() =>
-      (window as any).auth.getTokenSilently({ cacheMode: 'off' }),
+      (window as unknown as TestWindow).auth.getTokenSilently({ cacheMode: 'off' }),
     );
     expect((await callApi(third)).status).toBe(200);
 
     await page.evaluate(
-      (origin) => (window as any).auth.logout({ logoutParams: { returnTo: origin } }),
+      (origin) =>
+        (window as unknown as TestWindow).auth.logout({ logoutParams: { returnTo: origin } }),
       siteOrigin,
     );
     await page.waitForURL(`${siteOrigin}/`);
-    await page.waitForFunction(() => (window as any).ready === true);
-    expect(await page.evaluate(() => (window as any).auth.isAuthenticated())).toBe(false);
+    await page.waitForFunction(() => (window as unknown as TestWindow).ready === true);
+    expect(
+      await page.evaluate(() => (window as unknown as TestWindow).auth.isAuthenticated()),
+    ).toBe(false);
     expect(errors).toEqual([]);
   });
 });
