@@ -1,5 +1,6 @@
 import { APP_NAME } from '../env/appManifest';
 import { useTranslation } from '../i18n/useTranslation';
+import { CENTERED_COLUMN_STYLE } from '../ui/CenteredView';
 
 function describe(error: unknown): string | undefined {
   if (error instanceof Error) return error.message;
@@ -14,21 +15,7 @@ function describe(error: unknown): string | undefined {
 export function RootErrorView({ error }: { error: unknown }) {
   const { t } = useTranslation();
   return (
-    <div
-      data-testid="root-error"
-      role="alert"
-      style={{
-        flex: 1,
-        display: 'flex',
-        flexDirection: 'column',
-        alignItems: 'center',
-        justifyContent: 'center',
-        gap: 12,
-        padding: 24,
-        fontFamily: 'Inter, system-ui, sans-serif',
-        color: 'CanvasText',
-      }}
-    >
+    <div data-testid="root-error" role="alert" style={CENTERED_COLUMN_STYLE}>
       <h1 style={{ fontSize: 20, margin: 0 }}>
         {t('errors.somethingWentWrong', 'Something went wrong in {{appName}}', {
           appName: APP_NAME,
