@@ -166,17 +166,20 @@ function MoreMenu({ items }: { items: NavBarItem[] }) {
   );
 }
 
-/** The wide layout's bar at the left edge. */
-export function WideNavigationBar() {
+/** What both bars read: texts, the current path and the items for the layout. */
+function useNavBar(isSmallScreen: boolean) {
   const { t } = useTranslation('app');
   const title = useItemTitle();
   const navigate = useNavigate();
   const { pathname } = useLocation();
+  const liveCallsEnabled = useIsLiveCallsEnabled();
+  return { t, title, navigate, pathname, ...getNavBarItems({ isSmallScreen, liveCallsEnabled }) };
+}
+
+/** The wide layout's bar at the left edge. */
+export function WideNavigationBar() {
+  const { t, title, navigate, pathname, tabs, more } = useNavBar(false);
   const { isSidebarClosed } = useSidebarState();
-  const { tabs, more } = getNavBarItems({
-    isSmallScreen: false,
-    liveCallsEnabled: useIsLiveCallsEnabled(),
-  });
   const searchShown = pathname === SEARCH_ROUTE || pathname.startsWith(`${SEARCH_ROUTE}/`);
 
   const openSearch = () => {
@@ -251,14 +254,7 @@ export function WideNavigationBar() {
 
 /** The small layout's bar along the bottom edge; "More" leads to its own screen. */
 export function SmallNavigationBar() {
-  const { t } = useTranslation('app');
-  const title = useItemTitle();
-  const navigate = useNavigate();
-  const { pathname } = useLocation();
-  const { tabs, more } = getNavBarItems({
-    isSmallScreen: true,
-    liveCallsEnabled: useIsLiveCallsEnabled(),
-  });
+  const { t, title, navigate, pathname, tabs, more } = useNavBar(true);
   return (
     <nav
       data-testid="navigation-bar"
