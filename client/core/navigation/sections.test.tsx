@@ -105,9 +105,10 @@ describe('the section screens', () => {
     expect(
       (await screen.findByTestId('navigation-bar', {}, { timeout: 5000 })).dataset.layout,
     ).toBe('wide');
+    // The store subscribes in a passive effect, which a loaded machine may run after the bar
+    // is already in the document; the subscription re-reads the queries, so wait for it.
     resize(640);
-    const bar = screen.getByTestId('navigation-bar');
-    expect(bar.dataset.layout).toBe('small');
+    await waitFor(() => expect(screen.getByTestId('navigation-bar').dataset.layout).toBe('small'));
     expect(screen.queryByTestId('side-panel')).toBeNull();
     expect(labels(['nav-threads', 'nav-dms', 'nav-compose', 'nav-n', 'nav-more'])).toEqual([
       'Threads',
