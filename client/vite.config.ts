@@ -33,7 +33,8 @@ export default defineConfig({
     }),
   ],
   build: {
-    outDir: '../build/client',
+    // Parallel work trees can build side by side into their own folders.
+    outDir: process.env.NIMBREL_CLIENT_OUT ?? '../build/client',
     emptyOutDir: true,
     target: 'es2022',
     // Fonts and images stay files: the shell serves every asset by key, and data URLs would
