@@ -1,11 +1,18 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ReactNode } from 'react';
 import { configureStorageKey } from '../../core/auth/protectedStorage';
+import { i18n } from '../../core/i18n/i18nInstance';
+import { loadTablesWithFallback } from '../../core/i18n/translationTables';
+import { AccountDeletedScreen } from '../../core/session/AccountDeletedScreen';
+import { SignedInArea } from '../../core/session/SignedInArea';
+import type { SessionState } from '../../core/session/sessionStore';
 import { renderWithSession } from '../../core/session/testing';
 import { installMemoryStorage } from '../../core/stores/testing';
 import SessionErrorScreen from './error';
 import LoginScreen from './login';
+import ProfileScreen from '../(protected)/profile';
 
 beforeEach(() => {
   installMemoryStorage();
@@ -102,5 +109,68 @@ describe('the session error screen', () => {
       service: {},
     });
     expect(screen.getByTestId('elsewhere').textContent).toBe('/login');
+  });
+});
+
+describe('the sign-in and session screens in another language', () => {
+  afterEach(async () => {
+    await i18n.changeLanguage('en');
+  });
+
+  const account = { id: 'https://idp.example/|u1', user: { name: 'Ada' }, lastUsed: 1 };
+  it.each<[string, ReactNode, Partial<SessionState>, string[], string[]]>([
+    [
+      'sign-in',
+      <LoginScreen />,
+      {},
+      [
+        'Willkommen bei Nimbrel',
+        'Weiter mit E-Mail',
+        'Indem du fortfährst, stimmst du unseren Nutzungsbedingungen und der Datenschutzerklärung zu.',
+      ],
+      ['Welcome to Nimbrel', 'Continue with', 'Terms'],
+    ],
+    [
+      'network error',
+      <SessionErrorScreen />,
+      { networkError: new TypeError('Failed to fetch') },
+      ['Netzwerkfehler'],
+      ['Network Error', 'Reload'],
+    ],
+    [
+      'provider error',
+      <SessionErrorScreen />,
+      { error: new Error('invalid_state') },
+      ['Ungültiger Status', 'Zurück zur Anmeldung'],
+      ['Invalid state', 'Back to login'],
+    ],
+    [
+      'account deleted',
+      <AccountDeletedScreen />,
+      {},
+      ['Konto gelöscht', 'Konto wiederherstellen'],
+      ['Account Deleted', 'Restore Account', 'Sign out'],
+    ],
+    [
+      'profiles',
+      <ProfileScreen />,
+      { accounts: [account], activeAccountId: account.id },
+      ['Profile', 'Profile verwalten', 'Abmelden'],
+      ['Profiles', 'Manage profiles', 'Log out'],
+    ],
+    [
+      'account switch',
+      <SignedInArea>{null}</SignedInArea>,
+      { isInitialized: true, isSwitchingAccount: true },
+      ['Konto wird gewechselt...'],
+      ['Switching account'],
+    ],
+  ])('draws the %s screen in German', async (_name, element, state, german, english) => {
+    await loadTablesWithFallback('de');
+    await i18n.changeLanguage('de');
+    renderWithSession(element, { path: '/screen', state, service: {} });
+    const text = document.body.textContent ?? '';
+    for (const expected of german) expect(text).toContain(expected);
+    for (const leftover of english) expect(text).not.toContain(leftover);
   });
 });

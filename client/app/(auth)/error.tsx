@@ -1,7 +1,9 @@
+import type { TFunction } from 'i18next';
 import { Navigate, useNavigate } from 'react-router';
 import { LOGIN_ROUTE } from '../../core/navigation/returnTo';
 import { useSessionService, useSessionState } from '../../core/session/SessionContext';
 import { CenteredView } from '../../core/ui/CenteredView';
+import { useTranslation } from '../../core/i18n/useTranslation';
 
 const NO_CREDENTIALS = 'No credentials were found in the store.';
 
@@ -11,13 +13,16 @@ interface ErrorView {
 }
 
 /** What to show for the provider's error; invalid-state covers the client's own state checks. */
-function describeProviderError(error: Error | null): ErrorView {
+function describeProviderError(t: TFunction, error: Error | null): ErrorView {
   const code = (error as { error?: unknown } | null)?.error;
   const message = error?.message ?? '';
   if (message === 'email_not_verified' || code === 'email_not_verified') {
     return {
-      title: 'Verify your email',
-      description: 'Click the link in the email to verify your email',
+      title: t('components.login.verifyEmail', 'Verify your email'),
+      description: t(
+        'components.login.verifyEmailHint',
+        'Click the link in the email to verify your email',
+      ),
     };
   }
   if (
@@ -27,9 +32,12 @@ function describeProviderError(error: Error | null): ErrorView {
     code === 'missing_transaction' ||
     code === 'state_mismatch'
   ) {
-    return { title: 'Invalid state', description: 'Login again to continue' };
+    return {
+      title: t('components.login.invalidState', 'Invalid state'),
+      description: t('components.login.loginAgain', 'Login again to continue'),
+    };
   }
-  return { title: 'Error. Please try again.' };
+  return { title: t('errors.generic', 'Error. Please try again.') };
 }
 
 const titleStyle = { fontSize: 22, margin: 0 } as const;
@@ -39,25 +47,28 @@ export default function SessionErrorScreen() {
   const { networkError, error } = useSessionState();
   const session = useSessionService();
   const navigate = useNavigate();
+  const { t } = useTranslation();
 
   if (networkError) {
     return (
       <CenteredView testId="session-error-screen">
-        <h1 style={titleStyle}>Network Error</h1>
-        <p style={textStyle}>Please check your internet connection and try again.</p>
+        <h1 style={titleStyle}>{t('errors.network', 'Network Error')}</h1>
+        <p style={textStyle}>
+          {t('errors.checkConnection', 'Please check your internet connection and try again.')}
+        </p>
         <button
           type="button"
           data-testid="session-error-reload"
           onClick={() => window.location.reload()}
         >
-          Reload
+          {t('actions.reload', 'Reload')}
         </button>
       </CenteredView>
     );
   }
   if (error?.message === NO_CREDENTIALS) return <Navigate to={LOGIN_ROUTE} replace />;
 
-  const view = describeProviderError(error);
+  const view = describeProviderError(t, error);
   const backToLogin = async () => {
     await session.clearSessionAndForget();
     void navigate(LOGIN_ROUTE, { replace: true });
@@ -71,7 +82,7 @@ export default function SessionErrorScreen() {
         data-testid="session-error-back-to-login"
         onClick={() => void backToLogin()}
       >
-        Back to login
+        {t('components.login.backToLogin', 'Back to login')}
       </button>
     </CenteredView>
   );

@@ -1,3 +1,4 @@
+import type { TFunction } from 'i18next';
 import { useState } from 'react';
 import { Navigate, useSearchParams } from 'react-router';
 import {
@@ -10,31 +11,50 @@ import { safeReturnTo } from '../../core/auth/safeReturnTo';
 import { AlertDialog } from '../../core/session/AlertDialog';
 import { useSessionService, useSessionState } from '../../core/session/SessionContext';
 import { useIsOnline } from '../../core/session/useIsOnline';
+import { useTranslation } from '../../core/i18n/useTranslation';
 import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
 
 type Method = 'google' | 'apple' | 'email';
 
-const METHODS: Record<Method, { label: string; log: string; failure: string; testId: string }> = {
-  google: {
-    label: 'Continue with Google',
-    log: 'Google login error:',
-    failure: 'Unable to log in with Google. Please try again.',
-    testId: 'login-google',
-  },
-  apple: {
-    label: 'Continue with Apple',
-    log: 'Apple login error:',
-    failure: 'Unable to log in with Apple. Please try again.',
-    testId: 'login-apple',
-  },
-  email: {
-    label: 'Continue with Email',
-    log: 'Email login error:',
-    failure: 'Unable to log in. Please try again.',
-    testId: 'login-email',
-  },
+const TEST_IDS: Record<Method, string> = {
+  google: 'login-google',
+  apple: 'login-apple',
+  email: 'login-email',
 };
+
+const FAILURE_LOGS: Record<Method, string> = {
+  google: 'Google login error:',
+  apple: 'Apple login error:',
+  email: 'Email login error:',
+};
+
+/** The button label and failure text of each method, in the current language. */
+function methodTexts(t: TFunction, method: Method): { label: string; failure: string } {
+  switch (method) {
+    case 'google':
+      return {
+        label: t('components.login.continueWithGoogle', 'Continue with Google'),
+        failure: t(
+          'components.login.failedGoogle',
+          'Unable to log in with Google. Please try again.',
+        ),
+      };
+    case 'apple':
+      return {
+        label: t('components.login.continueWithApple', 'Continue with Apple'),
+        failure: t(
+          'components.login.failedApple',
+          'Unable to log in with Apple. Please try again.',
+        ),
+      };
+    case 'email':
+      return {
+        label: t('components.login.continueWithEmail', 'Continue with Email'),
+        failure: t('components.login.failedGeneric', 'Unable to log in. Please try again.'),
+      };
+  }
+}
 
 const CONNECTIONS: Record<Method, string | undefined> = {
   google: GOOGLE_CONNECTION,
@@ -56,6 +76,7 @@ export default function LoginScreen() {
   const { isLoading, isAuthenticated } = useSessionState();
   const session = useSessionService();
   const online = useIsOnline();
+  const { t } = useTranslation();
   const [running, setRunning] = useState<Method | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
 
@@ -74,8 +95,8 @@ export default function LoginScreen() {
     try {
       await session.login({ returnTo, connection: CONNECTIONS[method] });
     } catch (error) {
-      console.error('[Auth]', METHODS[method].log, error);
-      setFailure(METHODS[method].failure);
+      console.error('[Auth]', FAILURE_LOGS[method], error);
+      setFailure(methodTexts(t, method).failure);
       setRunning(null);
     }
   };
@@ -83,7 +104,7 @@ export default function LoginScreen() {
   const button = (method: Method, primary = false) => (
     <button
       type="button"
-      data-testid={METHODS[method].testId}
+      data-testid={TEST_IDS[method]}
       disabled={disabled}
       onClick={() => void start(method)}
       style={{
@@ -97,7 +118,9 @@ export default function LoginScreen() {
         color: primary ? '#fff' : 'inherit',
       }}
     >
-      {running === method ? 'Signing in...' : METHODS[method].label}
+      {running === method
+        ? t('components.login.signingIn', 'Signing in...')
+        : methodTexts(t, method).label}
     </button>
   );
 
@@ -114,7 +137,9 @@ export default function LoginScreen() {
         }}
       >
         <img src="/public/assets/logo.png" alt="Nimbrel" width={56} height={56} />
-        <h1 style={{ fontSize: 24, margin: 0 }}>Welcome to Nimbrel</h1>
+        <h1 style={{ fontSize: 24, margin: 0 }}>
+          {t('components.login.welcome', 'Welcome to Nimbrel')}
+        </h1>
         {button('google')}
         {button('apple')}
         <div
@@ -122,25 +147,25 @@ export default function LoginScreen() {
           style={{ display: 'flex', alignItems: 'center', gap: 8, width: '100%', opacity: 0.7 }}
         >
           <hr style={{ flex: 1 }} />
-          <span>OR</span>
+          <span>{t('components.login.or', 'OR')}</span>
           <hr style={{ flex: 1 }} />
         </div>
         {button('email', true)}
         {!online && (
           <p data-testid="login-offline" role="alert" style={{ margin: 0, color: '#dc2626' }}>
-            Connect to the internet to sign in.
+            {t('components.login.offline', 'Connect to the internet to sign in.')}
           </p>
         )}
         <p style={{ margin: 0, fontSize: 12, opacity: 0.8 }}>
-          {'By continuing you agree to our '}
+          {t('components.login.agreement', 'By continuing you agree to our ')}
           <a href={termsUrl()} target="_blank" rel="noopener noreferrer">
-            Terms
+            {t('components.login.terms', 'Terms')}
           </a>
-          {' and '}
+          {t('components.login.and', ' and ')}
           <a href={authSetting('privacyPolicyUrl')} target="_blank" rel="noopener noreferrer">
-            Privacy Policy
+            {t('components.login.privacyPolicy', 'Privacy Policy')}
           </a>
-          .
+          {t('components.login.agreementEnd', '.')}
         </p>
         {/* The return path, for tests and support: it is otherwise only in the address. */}
         <span data-testid="login-return-to" hidden>
@@ -150,7 +175,7 @@ export default function LoginScreen() {
       {failure && (
         <AlertDialog
           testId="login-error-alert"
-          title="Login Failed"
+          title={t('components.login.failed', 'Login Failed')}
           message={failure}
           onClose={() => setFailure(null)}
         />

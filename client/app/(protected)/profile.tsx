@@ -1,6 +1,8 @@
+import { useTranslation } from '../../core/i18n/useTranslation';
 import { AccountMenuEntries } from '../../core/session/AccountMenuEntries';
 
 export default function ProfileScreen() {
+  const { t } = useTranslation('profile');
   return (
     <main
       data-testid="profile-screen"
@@ -16,7 +18,7 @@ export default function ProfileScreen() {
       <div
         style={{ width: '100%', maxWidth: 480, display: 'flex', flexDirection: 'column', gap: 16 }}
       >
-        <h1 style={{ fontSize: 22, margin: 0 }}>Profiles</h1>
+        <h1 style={{ fontSize: 22, margin: 0 }}>{t('title', 'Profiles')}</h1>
         <AccountMenuEntries />
       </div>
     </main>

@@ -1,4 +1,5 @@
 import { resolveApiUrl } from '../api/apiPaths';
+import { i18n } from '../i18n/i18nInstance';
 import { createStore } from '../stores/createStore';
 import {
   getSessionItem,
@@ -129,7 +130,11 @@ export function accountDisplay(
   const service = account.internalUser;
   const profile = account.user ?? {};
   return {
-    name: text(service?.name) ?? text(profile.name) ?? text(profile.email) ?? 'Unknown',
+    name:
+      text(service?.name) ??
+      text(profile.name) ??
+      text(profile.email) ??
+      i18n.t('profile:unknownUser', 'Unknown'),
     email: text(service?.email) ?? text(profile.email) ?? '',
     picture: resolveApiUrl(text(service?.picture)) ?? text(profile.picture),
   };

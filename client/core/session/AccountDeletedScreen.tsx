@@ -1,18 +1,17 @@
 import { useRef, useState } from 'react';
+import { useTranslation } from '../i18n/useTranslation';
 import { CenteredView } from '../ui/CenteredView';
 import { useSessionService } from './SessionContext';
 
-const FAILURES = {
-  'restore-failed': 'Failed to restore account. Please try again.',
-  'sign-in-failed': 'Account restored, but sign-in failed. Please try again or sign out.',
-} as const;
+type Failure = 'restore-failed' | 'sign-in-failed';
 
 export function AccountDeletedScreen() {
   const session = useSessionService();
   // One restore request per screen, however often the button is pressed.
   const restoreRequested = useRef(false);
   const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const [failure, setFailure] = useState<Failure | null>(null);
+  const { t } = useTranslation();
 
   const restore = async () => {
     if (restoreRequested.current) return;
@@ -21,17 +20,37 @@ export function AccountDeletedScreen() {
     setFailure(null);
     const outcome = await session.restoreDeletedAccount();
     setBusy(false);
-    if (outcome !== 'restored') setFailure(FAILURES[outcome]);
+    if (outcome !== 'restored') setFailure(outcome);
   };
 
   return (
     <CenteredView testId="account-deleted-screen">
-      <h1 style={{ fontSize: 22, margin: 0 }}>Account Deleted</h1>
-      <p style={{ margin: 0 }}>This account has been deleted and is no longer accessible.</p>
-      <p style={{ margin: 0 }}>You can restore your account to continue using it.</p>
+      <h1 style={{ fontSize: 22, margin: 0 }}>
+        {t('components.accountDeleted.title', 'Account Deleted')}
+      </h1>
+      <p style={{ margin: 0 }}>
+        {t(
+          'components.accountDeleted.message',
+          'This account has been deleted and is no longer accessible.',
+        )}
+      </p>
+      <p style={{ margin: 0 }}>
+        {t(
+          'components.accountDeleted.restoreHint',
+          'You can restore your account to continue using it.',
+        )}
+      </p>
       {failure && (
         <p role="alert" data-testid="account-deleted-error" style={{ margin: 0, color: '#dc2626' }}>
-          {failure}
+          {failure === 'restore-failed'
+            ? t(
+                'components.accountDeleted.restoreFailed',
+                'Failed to restore account. Please try again.',
+              )
+            : t(
+                'components.accountDeleted.restoredSignInFailed',
+                'Account restored, but sign-in failed. Please try again or sign out.',
+              )}
         </p>
       )}
       <div style={{ display: 'flex', gap: 12 }}>
@@ -41,14 +60,14 @@ export function AccountDeletedScreen() {
           disabled={busy}
           onClick={() => void restore()}
         >
-          Restore Account
+          {t('components.accountDeleted.restore', 'Restore Account')}
         </button>
         <button
           type="button"
           data-testid="account-deleted-sign-out"
           onClick={() => void session.logout()}
         >
-          Sign out
+          {t('components.accountDeleted.signOut', 'Sign out')}
         </button>
       </div>
     </CenteredView>

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { accountDisplay, type AccountRecord } from '../auth/accounts';
+import { useTranslation } from '../i18n/useTranslation';
 import { useSessionService, useSessionState } from './SessionContext';
 
 /** The accounts with the active one first, then the others most recently used first. */
@@ -46,6 +47,7 @@ export function AccountMenuEntries() {
   const { accounts, activeAccountId } = useSessionState();
   const session = useSessionService();
   const [manageOpen, setManageOpen] = useState(false);
+  const { t } = useTranslation('profile');
 
   return (
     <div data-testid="account-menu" style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
@@ -93,7 +95,7 @@ export function AccountMenuEntries() {
         aria-expanded={manageOpen}
         onClick={() => setManageOpen((open) => !open)}
       >
-        Manage profiles
+        {t('manageProfiles', 'Manage profiles')}
       </button>
       {manageOpen && (
         <div
@@ -110,7 +112,7 @@ export function AccountMenuEntries() {
               })
             }
           >
-            Add profile
+            {t('addProfile', 'Add profile')}
           </button>
           <button
             type="button"
@@ -118,12 +120,12 @@ export function AccountMenuEntries() {
             data-testid="logout-all-profiles"
             onClick={() => void session.logout()}
           >
-            Log out of all profiles
+            {t('logOutAll', 'Log out of all profiles')}
           </button>
         </div>
       )}
       <button type="button" data-testid="logout" onClick={() => void session.logoutActiveAccount()}>
-        Log out
+        {t('logOut', 'Log out')}
       </button>
     </div>
   );

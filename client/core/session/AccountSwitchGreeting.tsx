@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { useTranslation } from '../i18n/useTranslation';
 import { takeAccountSwitchGreeting } from './sessionService';
 
 const SHOW_AFTER_MS = 500;
@@ -9,6 +10,7 @@ type Greeting = NonNullable<ReturnType<typeof takeAccountSwitchGreeting>>;
 /** The "Logged into" toast after an account change; the stored greeting is read once. */
 export function AccountSwitchGreeting() {
   const [greeting, setGreeting] = useState<Greeting | undefined>();
+  const { t } = useTranslation('profile');
   useEffect(() => {
     const show = setTimeout(() => setGreeting(takeAccountSwitchGreeting()), SHOW_AFTER_MS);
     return () => clearTimeout(show);
@@ -45,8 +47,9 @@ export function AccountSwitchGreeting() {
         <img src={greeting.picture} alt="" width={28} height={28} style={{ borderRadius: '50%' }} />
       )}
       <div style={{ display: 'flex', flexDirection: 'column' }}>
-        <strong style={{ fontSize: 13 }}>Logged into</strong>
-        <span style={{ fontSize: 13 }}>{greeting.name}</span>
+        <strong style={{ fontSize: 13 }}>
+          {t('loggedInto', 'Logged into {{name}}', { name: greeting.name })}
+        </strong>
         {greeting.email && <span style={{ fontSize: 12, opacity: 0.7 }}>{greeting.email}</span>}
       </div>
     </div>

@@ -1,3 +1,5 @@
+import { useTranslation } from '../i18n/useTranslation';
+
 /** A blocking notice with one button, drawn in the page (native dialogs are off in the shell). */
 export function AlertDialog({
   title,
@@ -10,6 +12,7 @@ export function AlertDialog({
   testId: string;
   onClose: () => void;
 }) {
+  const { t } = useTranslation();
   return (
     <div
       style={{
@@ -43,7 +46,7 @@ export function AlertDialog({
         </h2>
         <p style={{ margin: 0 }}>{message}</p>
         <button type="button" onClick={onClose} style={{ alignSelf: 'flex-end' }}>
-          OK
+          {t('components.session.ok', 'OK')}
         </button>
       </div>
     </div>

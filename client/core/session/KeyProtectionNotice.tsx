@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { storageKey } from '../auth/protectedStorage';
+import { useTranslation } from '../i18n/useTranslation';
 import { getSharedText, setSharedText } from '../stores/directAccess';
 
 const SHOWN_KEY = 'nimbrel_key_protection_notice_shown';
@@ -10,6 +11,7 @@ const SHOWN_KEY = 'nimbrel_key_protection_notice_shown';
  */
 export function KeyProtectionNotice() {
   const [visible, setVisible] = useState(false);
+  const { t } = useTranslation();
   useEffect(() => {
     let live = true;
     void storageKey().then((key) => {
@@ -44,11 +46,13 @@ export function KeyProtectionNotice() {
       }}
     >
       <span style={{ flex: 1 }}>
-        No system keyring is available, so your sign-in is kept in a file that only your user
-        account can read, but that the system does not encrypt.
+        {t(
+          'components.session.keyUnprotected',
+          'No system keyring is available, so your sign-in is kept in a file that only your user account can read, but that the system does not encrypt.',
+        )}
       </span>
       <button type="button" onClick={() => setVisible(false)}>
-        OK
+        {t('components.session.ok', 'OK')}
       </button>
     </div>
   );

@@ -4,6 +4,7 @@ import {
   schedulePreloadHotRouteBundles,
   schedulePreloadMarkdownParser,
 } from '../navigation/preloading';
+import { useTranslation } from '../i18n/useTranslation';
 import { ERROR_ROUTE } from '../navigation/returnTo';
 import { Spinner } from '../ui/Spinner';
 import { UpdateDialogs } from '../version/UpdateDialogs';
@@ -27,6 +28,7 @@ const fill = {
 export function SignedInArea({ children }: { children: ReactNode }) {
   const { networkError, isInitialized, isSwitchingAccount, isAccountDeleted, activeAccountId } =
     useSessionState();
+  const { t } = useTranslation();
   if (networkError) return <Navigate to={ERROR_ROUTE} replace />;
   if (!isInitialized) {
     return (
@@ -39,7 +41,9 @@ export function SignedInArea({ children }: { children: ReactNode }) {
     return (
       <div data-testid="switching-account" style={fill}>
         <Spinner size="large" />
-        <p style={{ margin: 0 }}>Switching account...</p>
+        <p style={{ margin: 0 }}>
+          {t('components.session.switchingAccount', 'Switching account...')}
+        </p>
       </div>
     );
   }
