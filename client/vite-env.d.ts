@@ -10,6 +10,8 @@ interface ImportMetaEnv {
   readonly VITE_NIMBREL_API_VERSION?: string;
   readonly VITE_NIMBREL_SENTRY_DSN?: string;
   readonly VITE_NIMBREL_SENTRY_TRACES_SAMPLE_RATE?: string;
+  readonly VITE_NIMBREL_INTERNAL_EMAIL_DOMAIN?: string;
+  readonly VITE_NIMBREL_DESKTOP_DOWNLOADS_MANIFEST_URL?: string;
 }
 
 interface ImportMeta {

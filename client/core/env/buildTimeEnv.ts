@@ -14,4 +14,6 @@ export const BUILD_TIME_ENV: EnvSource = {
   apiVersion: import.meta.env.VITE_NIMBREL_API_VERSION,
   sentryDsn: import.meta.env.VITE_NIMBREL_SENTRY_DSN,
   sentryTracesSampleRate: import.meta.env.VITE_NIMBREL_SENTRY_TRACES_SAMPLE_RATE,
+  internalEmailDomain: import.meta.env.VITE_NIMBREL_INTERNAL_EMAIL_DOMAIN,
+  desktopDownloadsManifestUrl: import.meta.env.VITE_NIMBREL_DESKTOP_DOWNLOADS_MANIFEST_URL,
 } satisfies Record<EnvKey, string | undefined>;

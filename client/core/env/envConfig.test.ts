@@ -6,7 +6,25 @@ describe('getEnvConfig', () => {
     [
       'no override, no build-time value',
       {},
-      { apiVersion: 'v1', appStage: 'production', isProd: true, isDev: false },
+      {
+        apiVersion: 'v1',
+        appStage: 'production',
+        isProd: true,
+        isDev: false,
+        internalEmailDomain: 'nimbrel.test',
+        desktopDownloadsManifestUrl: 'http://127.0.0.1:3000/downloads/manifest.json',
+      },
+    ],
+    [
+      'staff domain and manifest address from build time, normalised',
+      {
+        runtime: { desktopDownloadsManifestUrl: ' https://dl.example/m.json ' },
+        buildTime: { internalEmailDomain: ' Corp.Example ', desktopDownloadsManifestUrl: 'x' },
+      },
+      {
+        internalEmailDomain: 'corp.example',
+        desktopDownloadsManifestUrl: 'https://dl.example/m.json',
+      },
     ],
     [
       'non-string override is ignored for the next source',

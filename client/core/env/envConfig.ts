@@ -17,6 +17,10 @@ export interface EnvConfig {
   readonly apiVersion: string;
   readonly sentryDsn: string;
   readonly sentryTracesSampleRate: number;
+  /** Users whose address ends with "@" and this domain are staff and may use preview features. */
+  readonly internalEmailDomain: string;
+  /** Where a browser reads the desktop download links from. */
+  readonly desktopDownloadsManifestUrl: string;
 }
 
 /** The settings that come from a source; each key names the setting in every source. */
@@ -30,6 +34,8 @@ export const ENV_KEYS = [
   'apiVersion',
   'sentryDsn',
   'sentryTracesSampleRate',
+  'internalEmailDomain',
+  'desktopDownloadsManifestUrl',
 ] as const;
 
 export type EnvKey = (typeof ENV_KEYS)[number];
@@ -48,6 +54,8 @@ export const ENV_DEFAULTS: Readonly<Record<EnvKey, string>> = {
   apiVersion: 'v1',
   sentryDsn: '',
   sentryTracesSampleRate: '0',
+  internalEmailDomain: 'nimbrel.test',
+  desktopDownloadsManifestUrl: 'http://127.0.0.1:3000/downloads/manifest.json',
 };
 
 export interface EnvSources {
@@ -93,6 +101,9 @@ export function getEnvConfig(
     apiVersion: get('apiVersion'),
     sentryDsn: get('sentryDsn'),
     sentryTracesSampleRate: parseSampleRate(get('sentryTracesSampleRate')),
+    // Compared with addresses, where stray blanks or capitals would silently exclude every user.
+    internalEmailDomain: get('internalEmailDomain').trim().toLowerCase(),
+    desktopDownloadsManifestUrl: get('desktopDownloadsManifestUrl').trim(),
   };
   if (!config.auth0ClientId || !config.auth0Audience) {
     console.warn('[ENV] The identity-provider client id is missing and must be set');

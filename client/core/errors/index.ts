@@ -8,6 +8,7 @@ export {
   tracePropagationTargets,
 } from './reportingSettings';
 export { FILTERED, scrubBreadcrumb, scrubEvent, scrubHeaders, scrubText } from './scrubbing';
+export { captureExceptionOnce } from './reportOnce';
 export { captureException, initSentry, isSentryEnabled } from './sentry';
 export { sampleTrace, type TraceSamplingInput } from './traceSampling';
 export { wrapRootLayout } from './wrapRootLayout';

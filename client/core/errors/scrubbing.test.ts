@@ -46,9 +46,12 @@ describe('scrubHeaders', () => {
 });
 
 describe('scrubEvent and scrubBreadcrumb', () => {
-  it('scrub an event’s request and the failed response’s headers, leaving the original intact', () => {
+  it('scrub an event’s texts, request and the failed response’s headers, leaving the original intact', () => {
     const event = {
-      message: 'boom',
+      message: 'boom at /stream?ticket=abc',
+      exception: {
+        values: [{ type: 'Error', value: 'GET /x failed: Bearer abc' }, { type: 'Other' }],
+      },
       request: {
         url: 'https://api.test/stream?ticket=abc',
         headers: { authorization: 'Bearer secret' },
@@ -59,7 +62,10 @@ describe('scrubEvent and scrubBreadcrumb', () => {
     };
     const original = structuredClone(event);
     expect(scrubEvent(event)).toEqual({
-      message: 'boom',
+      message: 'boom at /stream?ticket=[Filtered]',
+      exception: {
+        values: [{ type: 'Error', value: 'GET /x failed: Bearer [Filtered]' }, { type: 'Other' }],
+      },
       request: {
         url: 'https://api.test/stream?ticket=[Filtered]',
         headers: { authorization: '[Filtered]' },

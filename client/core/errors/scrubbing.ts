@@ -35,8 +35,21 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
 interface EventLike {
+  message?: unknown;
+  exception?: unknown;
   request?: unknown;
   contexts?: unknown;
+}
+
+// Error texts often quote the address that failed, credentials included.
+function scrubException(exception: Record<string, unknown>): Record<string, unknown> {
+  if (!Array.isArray(exception.values)) return exception;
+  const values: unknown[] = exception.values.map((value: unknown) =>
+    isRecord(value) && typeof value.value === 'string'
+      ? { ...value, value: scrubText(value.value) }
+      : value,
+  );
+  return { ...exception, values };
 }
 
 function scrubRequest(request: Record<string, unknown>): Record<string, unknown> {
@@ -51,11 +64,13 @@ function scrubRequest(request: Record<string, unknown>): Record<string, unknown>
 }
 
 /**
- * A copy of an event whose request URL, query and headers (and the failed request's response
- * headers) carry no credentials. The event given is not changed.
+ * A copy of an event whose message, error texts, request URL, query and headers (and the failed
+ * request's response headers) carry no credentials. The event given is not changed.
  */
 export function scrubEvent<T extends EventLike>(event: T): T {
   const copy: T = { ...event };
+  if (typeof event.message === 'string') copy.message = scrubText(event.message);
+  if (isRecord(event.exception)) copy.exception = scrubException(event.exception);
   if (isRecord(event.request)) copy.request = scrubRequest(event.request);
   const response = isRecord(event.contexts) ? event.contexts.response : undefined;
   if (isRecord(event.contexts) && isRecord(response)) {

@@ -1,9 +1,4 @@
 export {
-  DEFAULT_INTERNAL_EMAIL_DOMAIN,
-  getDesktopDownloadsManifestUrl,
-  getInternalEmailDomain,
-} from './clientSettings';
-export {
   DEFAULT_FEATURE_FLAGS,
   EFeatureFlag,
   FEATURE_FLAGS_CONTENT,
@@ -20,6 +15,7 @@ export {
   type FeatureFlags,
 } from './featureFlags';
 export { ManagePreviewFeaturesDialog } from './ManagePreviewFeaturesDialog';
+export { PreviewFeaturesButton } from './PreviewFeaturesButton';
 export {
   getFeatureFlagsState,
   isCurrentUserInternal,

@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
+import { ENV } from '../env/env';
 import { FeatureFlagsStore, UserStore } from '../stores/namedStores';
-import { getInternalEmailDomain } from './clientSettings';
 import {
   isFeatureFlagEnabled,
   isInternalEmail,
@@ -22,7 +22,7 @@ export interface FeatureFlagsState {
 
 /** Whether the current service user is staff. */
 export function isCurrentUserInternal(): boolean {
-  return isInternalEmail(UserStore.get()?.email, getInternalEmailDomain());
+  return isInternalEmail(UserStore.get()?.email, ENV.internalEmailDomain);
 }
 
 function subscribe(listener: () => void): () => void {

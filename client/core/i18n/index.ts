@@ -35,6 +35,7 @@ export {
   type Namespace,
   type SupportedLanguage,
 } from './languages';
+export { LanguagePicker } from './LanguagePicker';
 export { LanguageProvider, useLanguage, type UseLanguage } from './LanguageProvider';
 export { useTranslation } from './useTranslation';
 export {

@@ -3,6 +3,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { FEATURE_FLAGS_CONTENT } from '../flags/featureFlags';
+import { NAV_BAR_ITEMS } from '../navigation/navBarItems';
 import { buildDesktopDownloads, pickPrimaryDownload } from '../version/desktopDownloads';
 import { storeLinkFor } from '../version/useMobileStoreLink';
 import { DEFAULT_NAMESPACE, namespaces, supportedLanguages } from './languages';
@@ -107,6 +108,7 @@ describe('translation tables', () => {
         `settings:${c.nameKey}`,
         `settings:${c.descriptionKey}`,
       ]),
+      ...Object.values(NAV_BAR_ITEMS).map((item) => `app:${item.titleKey}`),
       ...downloads.map((d) => d.labelKey),
       ...['Macintosh', 'Windows'].map((ua) => pickPrimaryDownload(downloads, ua)!.labelKey),
       ...(['ios', 'android'] as const).map((os) => storeLinkFor(os, 'x').labelKey),

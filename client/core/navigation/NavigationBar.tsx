@@ -32,7 +32,7 @@ function isActive(item: NavBarItem, pathname: string): boolean {
 
 function useItemTitle() {
   const { t } = useTranslation('app');
-  return (item: NavBarItem) => (item.titleKey ? t(item.titleKey, item.title) : item.title);
+  return (item: NavBarItem) => t(item.titleKey, item.title);
 }
 
 const itemButton = (active: boolean, vertical: boolean): CSSProperties => ({

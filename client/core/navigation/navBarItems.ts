@@ -12,16 +12,22 @@ export type NavBarItemKey = 'compose' | 'threads' | 'dms' | 'n' | 'bookmarks' | 
 
 export interface NavBarItem {
   key: NavBarItemKey;
-  /** English title; `titleKey` (namespace "app") translates it where a key exists. */
+  /** English title, drawn until the tables arrive; `titleKey` (namespace "app") translates it. */
   title: string;
-  titleKey?: string;
+  titleKey: string;
   /** Name of the glyph drawn for the item. */
   icon: string;
   route: string;
 }
 
 export const NAV_BAR_ITEMS: Readonly<Record<NavBarItemKey, NavBarItem>> = {
-  compose: { key: 'compose', title: 'New', icon: 'plus', route: `${COMPOSE_ROUTE}?compose=1` },
+  compose: {
+    key: 'compose',
+    title: 'New',
+    titleKey: 'navigation.new',
+    icon: 'plus',
+    route: `${COMPOSE_ROUTE}?compose=1`,
+  },
   threads: {
     key: 'threads',
     title: 'Threads',

@@ -1,4 +1,4 @@
-import { getDesktopDownloadsManifestUrl } from '../flags/clientSettings';
+import { ENV } from '../env/env';
 
 export type DownloadOs = 'macos' | 'windows';
 
@@ -19,7 +19,7 @@ export interface PrimaryDownload {
 
 /** Fetches the desktop download manifest (a JSON document with a "platforms" object). */
 export async function getDesktopDownloads(
-  url: string = getDesktopDownloadsManifestUrl(),
+  url: string = ENV.desktopDownloadsManifestUrl,
 ): Promise<unknown> {
   const response = await fetch(url, { headers: { Accept: 'application/json' } });
   if (!response.ok) throw new Error(`Failed to fetch downloads: ${response.status}`);

@@ -10,9 +10,17 @@
 namespace nimbrel {
 
 // Deployment settings the client accepts from the host at run time (the client's ENV fields).
-inline constexpr std::array<std::string_view, 9> kRuntimeEnvKeys = {
-    "apiUrl",        "appUrl",     "appStage",  "auth0Domain",           "auth0ClientId",
-    "auth0Audience", "apiVersion", "sentryDsn", "sentryTracesSampleRate"};
+inline constexpr std::array<std::string_view, 11> kRuntimeEnvKeys = {"apiUrl",
+                                                                     "appUrl",
+                                                                     "appStage",
+                                                                     "auth0Domain",
+                                                                     "auth0ClientId",
+                                                                     "auth0Audience",
+                                                                     "apiVersion",
+                                                                     "sentryDsn",
+                                                                     "sentryTracesSampleRate",
+                                                                     "internalEmailDomain",
+                                                                     "desktopDownloadsManifestUrl"};
 
 // Name of the environment variable that points at a JSON file of overrides.
 inline constexpr const char* kEnvFileVariable = "NIMBREL_ENV_FILE";

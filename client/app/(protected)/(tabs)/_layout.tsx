@@ -43,6 +43,12 @@ export default function TabsLayout() {
       </div>
     );
   }
+  // HostTitleArea (core/host) would wrap the wide layout here, with its content pushed below the
+  // strip. It stays unmounted: the Linux shell keeps the window manager's own title bar and
+  // buttons (a decorated GTK window), so a drawn strip would be a second title bar. Worse, the
+  // platform check reads any shell that is not Windows as macOS, so Linux would get the macOS
+  // drag area over a window that has no hidden title bar to replace. Mount it here once a shell
+  // with an undecorated window (Windows, macOS) exists.
   return (
     <div
       data-testid="sections"
