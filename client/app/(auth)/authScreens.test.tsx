@@ -52,6 +52,16 @@ describe('the sign-in screen', () => {
     expect(screen.getByTestId(id).textContent).not.toBe('Signing in...');
   });
 
+  it.each([
+    ['/login?token=inv%2B1', '/join?token=inv%2B1'],
+    ['/login?returnTo=%2Fr%2F1&token=inv', '/r/1'],
+  ])('signing in from %s returns to %s', async (path, returnTo) => {
+    const login = vi.fn(() => new Promise<void>(() => {}));
+    renderWithSession(<LoginScreen />, { path, service: { login } });
+    await act(async () => fireEvent.click(screen.getByTestId('login-email')));
+    expect(login).toHaveBeenCalledWith({ returnTo, connection: undefined });
+  });
+
   it('disables sign-in while offline and says why', () => {
     vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
     renderWithSession(<LoginScreen />, { path: '/login', service: {} });

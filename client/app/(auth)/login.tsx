@@ -89,7 +89,10 @@ export default function LoginScreen() {
   }
   if (isAuthenticated) return <Navigate to={signedInTarget(params)} replace />;
 
-  const returnTo = params.get('returnTo') ?? undefined;
+  // The provider's round trip drops this screen's parameters, so an invitation token travels as
+  // the return path; otherwise the invitation would be lost by signing in.
+  const returnTo =
+    params.get('returnTo') ?? (params.get('token') ? signedInTarget(params) : undefined);
   const start = async (method: Method) => {
     setRunning(method);
     try {

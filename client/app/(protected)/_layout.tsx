@@ -3,6 +3,8 @@ import { getLoginRedirect, ERROR_ROUTE } from '../../core/navigation/returnTo';
 import { useSessionState } from '../../core/session/SessionContext';
 import { SignedInArea } from '../../core/session/SignedInArea';
 import { Spinner } from '../../core/ui/Spinner';
+import { RealtimeProvider } from '../../conversations/realtime/RealtimeProvider';
+import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 
 /** The signed-in area's gate: nothing inside it is drawn for a signed-out window. */
 export default function ProtectedLayout() {
@@ -22,7 +24,11 @@ export default function ProtectedLayout() {
   if (!isAuthenticated) return <Navigate to={getLoginRedirect(pathname, search)} replace />;
   return (
     <SignedInArea>
-      <Outlet />
+      <WorkspaceProvider>
+        <RealtimeProvider>
+          <Outlet />
+        </RealtimeProvider>
+      </WorkspaceProvider>
     </SignedInArea>
   );
 }

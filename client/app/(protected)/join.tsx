@@ -1,5 +1,5 @@
-import { PendingScreen } from '../../core/ui/PendingScreen';
+import { JoinScreen } from '../../workspace/JoinScreen';
 
-export default function JoinScreen() {
-  return <PendingScreen title="Join a workspace" />;
+export default function JoinRoute() {
+  return <JoinScreen />;
 }

@@ -1,17 +1,20 @@
 import { useEffect, useRef, useState } from 'react';
 import { accountDisplay } from '../auth/accounts';
+import { useTranslation } from '../i18n/useTranslation';
 import { AccountMenuEntries } from '../session/AccountMenuEntries';
 import { useSessionState } from '../session/SessionContext';
+import { WorkspaceSwitcher } from '../../workspace/WorkspaceSwitcher';
 
 /** The account button at the bottom of the wide navigation bar; opens the profile entries. */
 export function AccountMenu() {
+  const { t } = useTranslation('app');
   const { accounts, activeAccountId } = useSessionState();
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const active = accounts.find((account) => account.id === activeAccountId);
   const name = active ? accountDisplay(active).name : '';
   // Named after the signed-in account, as the button shows its initial.
-  const label = name || 'Account';
+  const label = name || t('navigation.account', 'Account');
 
   useEffect(() => {
     if (!open) return;
@@ -67,6 +70,7 @@ export function AccountMenu() {
             zIndex: 50,
           }}
         >
+          <WorkspaceSwitcher onSwitched={() => setOpen(false)} />
           <AccountMenuEntries />
         </div>
       )}

@@ -1,5 +1,5 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { PeopleScreen } from '../../../../workspace/PeopleScreen';
 
 export default function PeopleSettingsScreen() {
-  return <PendingScreen title="People" />;
+  return <PeopleScreen />;
 }

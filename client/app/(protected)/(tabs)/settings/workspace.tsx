@@ -1,5 +1,5 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { WorkspaceSettingsScreen } from '../../../../workspace/WorkspaceSettingsScreen';
 
-export default function WorkspaceSettingsScreen() {
-  return <PendingScreen title="Workspace" />;
+export default function WorkspaceSettingsRoute() {
+  return <WorkspaceSettingsScreen />;
 }

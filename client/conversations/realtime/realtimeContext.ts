@@ -1,0 +1,4 @@
+import { createContext } from 'react';
+import type { RealtimeGateway } from './RealtimeGateway';
+
+export const RealtimeGatewayContext = createContext<RealtimeGateway | null>(null);

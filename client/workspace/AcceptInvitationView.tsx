@@ -1,0 +1,65 @@
+import { useState } from 'react';
+import { Link, useNavigate } from 'react-router';
+import { useTranslation } from '../core/i18n/useTranslation';
+import { COMPOSE_ROUTE } from '../core/navigation/routes';
+import { AlertDialog } from '../core/session/AlertDialog';
+import { CenteredView } from '../core/ui/CenteredView';
+import { useActiveWorkspace } from './ActiveWorkspaceContext';
+import { errorText } from './errorText';
+import { acceptInvitation, setActiveWorkspace } from './workspaceApi';
+
+const LOG_PREFIX = '[Join]';
+
+/** The invitation in a join link: accept it and land in the joined workspace. */
+export function AcceptInvitationView({ token }: { token: string }) {
+  const { t } = useTranslation('workspaces');
+  const navigate = useNavigate();
+  const { refetch } = useActiveWorkspace();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const accept = async () => {
+    setBusy(true);
+    try {
+      const answer = await acceptInvitation(token);
+      if (answer.alreadyAccepted) {
+        console.info(LOG_PREFIX, 'Invitation already accepted, redirecting to workspace/channel');
+      }
+      if (answer.workspaceId) {
+        // Joining worked even if the switch does not; the list below still shows the workspace.
+        await setActiveWorkspace(answer.workspaceId).catch((failure: unknown) =>
+          console.warn(LOG_PREFIX, 'Could not make the joined workspace active:', failure),
+        );
+      }
+      await refetch();
+      void navigate(
+        answer.channelId ? `/r/${encodeURIComponent(answer.channelId)}` : COMPOSE_ROUTE,
+        { replace: true },
+      );
+    } catch (failure) {
+      setError(errorText(failure, t('join.acceptFailed')));
+      setBusy(false);
+    }
+  };
+
+  return (
+    <CenteredView testId="join-screen">
+      <h1 style={{ fontSize: 22, margin: 0 }}>{t('join.invitedTitle')}</h1>
+      <p style={{ margin: 0 }}>{t('join.invitedMessage')}</p>
+      <button type="button" data-testid="join-accept" disabled={busy} onClick={() => void accept()}>
+        {busy ? t('join.accepting') : t('join.accept')}
+      </button>
+      <p style={{ margin: 0 }}>
+        {t('join.notNow')} <Link to={COMPOSE_ROUTE}>{t('join.continue')}</Link>
+      </p>
+      {error && (
+        <AlertDialog
+          title={t('join.alertTitle')}
+          message={error}
+          testId="join-alert"
+          onClose={() => setError(null)}
+        />
+      )}
+    </CenteredView>
+  );
+}

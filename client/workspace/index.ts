@@ -1,0 +1,16 @@
+// What other features use of workspaces and people.
+export { activeWorkspaceIdSource, type ActiveWorkspaceIdSource } from './activeWorkspaceIdSource';
+export { useActiveWorkspace, type ActiveWorkspaceState } from './ActiveWorkspaceContext';
+export { BlockedNotice } from './BlockedNotice';
+export { useContactMembership } from './contactMembership';
+export { useUserInfo, useUsersInfo, writeProfilesToCache } from './profileCache';
+export {
+  ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY,
+  myWorkspacesKey,
+  UserQueryKeys,
+} from './userQueryKeys';
+export { contactMembershipLoader, userInfoLoader } from './userLoaders';
+export * from './workspaceApi';
+export * from './workspaceRecords';
+export * from './workspaceRoles';
+export { WorkspaceProvider } from './WorkspaceProvider';
