@@ -1,11 +1,10 @@
 import { useEffect, useRef, useState, type UIEvent } from 'react';
-import { useNavigate, useSearchParams } from 'react-router';
+import { useSearchParams } from 'react-router';
 import { useTranslation } from '../core/i18n/useTranslation';
-import { SETTINGS_ROUTE } from '../core/navigation/routes';
-import { useIsSmallScreen } from '../core/navigation/screenSize';
 import { CenteredView } from '../core/ui/CenteredView';
 import { Spinner } from '../core/ui/Spinner';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
+import { SettingsScreenHeader } from './SettingsScreenHeader';
 import { LeaveWorkspaceDialog } from './LeaveWorkspaceDialog';
 import { ManageMembershipDialog } from './ManageMembershipDialog';
 import { MemberRow } from './MemberRow';
@@ -45,8 +44,6 @@ const chip = (selected: boolean) =>
 
 export function PeopleScreen() {
   const { t } = useTranslation('members');
-  const navigate = useNavigate();
-  const small = useIsSmallScreen();
   const [params, setParams] = useSearchParams();
   const { isLoading, activeWorkspace, activeWorkspaceId, currentRole } = useActiveWorkspace();
   const viewerId = useCurrentUserId();
@@ -127,17 +124,7 @@ export function PeopleScreen() {
         fontFamily: 'Inter, system-ui, sans-serif',
       }}
     >
-      <header style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-        {small && (
-          <button
-            type="button"
-            aria-label={t('back')}
-            onClick={() => void navigate(SETTINGS_ROUTE)}
-          >
-            {'\u2190'}
-          </button>
-        )}
-        <h1 style={{ fontSize: 20, margin: 0, flex: 1 }}>{t('title')}</h1>
+      <SettingsScreenHeader title={t('title')} backLabel={t('back')}>
         <div style={{ position: 'relative' }}>
           <button type="button" aria-haspopup="menu" onClick={() => setAddOpen((v) => !v)}>
             {t('add')}
@@ -162,7 +149,7 @@ export function PeopleScreen() {
             </p>
           )}
         </div>
-      </header>
+      </SettingsScreenHeader>
       <div role="tablist" style={{ display: 'flex', gap: 8, flexWrap: 'wrap' }}>
         {peopleTabs(canSeeAll).map((tab) => (
           <button

@@ -1,10 +1,8 @@
-import { useNavigate } from 'react-router';
 import { useTranslation } from '../core/i18n/useTranslation';
-import { SETTINGS_ROUTE } from '../core/navigation/routes';
-import { useIsSmallScreen } from '../core/navigation/screenSize';
 import { CenteredView } from '../core/ui/CenteredView';
 import { Spinner } from '../core/ui/Spinner';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
+import { SettingsScreenHeader } from './SettingsScreenHeader';
 import { AutoAdmissionSetting } from './AutoAdmissionSetting';
 import { isPersonalWorkspace } from './workspaceRecords';
 import { WorkspaceNameField } from './WorkspaceNameField';
@@ -15,8 +13,6 @@ import { isWorkspaceAdminOrAbove, parseWorkspaceRole } from './workspaceRoles';
 /** The active workspace's name, domain binding, type and the user's role there. */
 export function WorkspaceSettingsScreen() {
   const { t } = useTranslation('workspaceSettings');
-  const navigate = useNavigate();
-  const small = useIsSmallScreen();
   const { isLoading, activeWorkspace, currentRole } = useActiveWorkspace();
 
   if (isLoading) {
@@ -50,18 +46,7 @@ export function WorkspaceSettingsScreen() {
         fontFamily: 'Inter, system-ui, sans-serif',
       }}
     >
-      <header style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
-        {small && (
-          <button
-            type="button"
-            aria-label={t('back')}
-            onClick={() => void navigate(SETTINGS_ROUTE)}
-          >
-            {'\u2190'}
-          </button>
-        )}
-        <h1 style={{ fontSize: 20, margin: 0 }}>{t('title')}</h1>
-      </header>
+      <SettingsScreenHeader title={t('title')} backLabel={t('back')} />
       {/* Keyed so the field starts again from the stored name when the workspace changes. */}
       <WorkspaceNameField key={activeWorkspace.id} workspace={activeWorkspace} canEdit={canEdit} />
       <div style={row}>

@@ -1,28 +1,37 @@
 import { useEffect, type ReactNode } from 'react';
 
-/** A modal panel drawn in the page, closed by Escape or a click on the scrim. */
+/**
+ * A modal panel drawn in the page (native dialogs are off in the shell). Escape or a click on the
+ * scrim closes it unless it is a blocking notice (`dismissible` false), which only its own buttons
+ * close.
+ */
 export function Dialog({
   title,
   testId,
   onClose,
   children,
+  role = 'dialog',
+  dismissible = true,
 }: {
   title: string;
   testId: string;
   onClose: () => void;
   children: ReactNode;
+  role?: 'dialog' | 'alertdialog';
+  dismissible?: boolean;
 }) {
   useEffect(() => {
+    if (!dismissible) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onClose();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  }, [onClose, dismissible]);
   return (
     <div
       onClick={(event) => {
-        if (event.target === event.currentTarget) onClose();
+        if (dismissible && event.target === event.currentTarget) onClose();
       }}
       style={{
         position: 'fixed',
@@ -35,7 +44,7 @@ export function Dialog({
       }}
     >
       <div
-        role="dialog"
+        role={role}
         aria-modal="true"
         aria-labelledby={`${testId}-title`}
         data-testid={testId}
