@@ -2,7 +2,8 @@ import { afterAll, beforeAll, describe, it } from 'vitest';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
 import { startService, type Service } from '../support/service';
-import { launchShell, type ShellApp } from '../support/shell';
+import type { ShellApp } from '../support/shell';
+import { launchShellAgainst, submitProviderPage } from '../support/shell-signin';
 
 // Old and short addresses inside the real shell: the app scheme's asset table serves the entry
 // page for every path and the router moves the signed-in user on, keeping the query.
@@ -15,26 +16,10 @@ describe('desktop shell routes', () => {
 
   beforeAll(async () => {
     service = await startService();
-    app = await launchShell([
-      '--env',
-      `apiUrl=${service.origin}`,
-      '--env',
-      `auth0Domain=${service.origin}`,
-    ]);
+    app = await launchShellAgainst(service);
     await waitFor('the sign-in screen', () => has('login-screen'), 30_000);
     await app.session.execute(`document.querySelector('[data-testid="login-email"]').click();`);
-    await waitFor('the identity provider', async () =>
-      (await app.session.url()).startsWith(`${service.origin}/authorize`),
-    );
-    await waitFor('the e-mail field', () =>
-      app.session.execute<boolean>(`return !!document.querySelector('input[name="email"]');`),
-    );
-    await app.session.execute(
-      `const input = document.querySelector('input[name="email"]');
-       input.value = args[0];
-       input.form.requestSubmit();`,
-      'dana@example.test',
-    );
+    await submitProviderPage(app.session, service, 'dana@example.test');
     await waitFor('the signed-in area', () => has('signed-in-area'), 30_000);
   });
   afterAll(async () => {

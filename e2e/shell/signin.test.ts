@@ -6,7 +6,12 @@ import { signInWithEmail } from '../contract/identity';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
 import { startService, type Service } from '../support/service';
-import { launchShell, type ShellApp } from '../support/shell';
+import type { ShellApp } from '../support/shell';
+import {
+  launchShellAgainst,
+  submitProviderPage,
+  waitForQuietNetwork,
+} from '../support/shell-signin';
 
 // A signed JWT: three base64url parts joined by dots. Ciphertext in storage is plain base64 and
 // never has that shape, so a hit means a token was stored in the clear.
@@ -124,20 +129,7 @@ describe('desktop shell sign-in and profiles', () => {
   };
 
   const signInAs = async (email: string) => {
-    await waitFor(
-      'the identity provider',
-      async () => (await app.session.url()).startsWith(`${service.origin}/authorize`),
-      30_000,
-    );
-    await waitFor('the e-mail field', () =>
-      app.session.execute<boolean>(`return !!document.querySelector('input[name="email"]');`),
-    );
-    await app.session.execute(
-      `const input = document.querySelector('input[name="email"]');
-       input.value = args[0];
-       input.form.requestSubmit();`,
-      email,
-    );
+    await submitProviderPage(app.session, service, email);
     await waitForTestId('signed-in-area');
   };
 
@@ -163,12 +155,7 @@ describe('desktop shell sign-in and profiles', () => {
 
   beforeAll(async () => {
     service = await startService();
-    app = await launchShell([
-      '--env',
-      `apiUrl=${service.origin}`,
-      '--env',
-      `auth0Domain=${service.origin}`,
-    ]);
+    app = await launchShellAgainst(service);
   });
   afterAll(async () => {
     await app?.close();
@@ -311,6 +298,7 @@ describe('desktop shell sign-in and profiles', () => {
   it('ends the session when the service says "Please log in again."', async () => {
     await click('login-email');
     await signInAs('gale@example.test');
+    await waitForQuietNetwork(app.session);
     await service.testSwitch('/__test/auth-fault', {
       email: 'gale@example.test',
       fault: 'session_ended',

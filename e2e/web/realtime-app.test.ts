@@ -1,14 +1,14 @@
 import type { Browser, Page, WebSocket } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
-import { startService, type Service } from '../support/service';
-import { serveClient } from '../support/static-server';
+import type { Service } from '../support/service';
+import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
 
 // The built client signed in against the stand-in: the signed-in area holds one gateway socket,
 // shows the corner indicator only while the connection is lost, and closes the socket on sign-out.
 describe('realtime gateway in the signed-in client', () => {
   let browser: Browser;
-  let site: Awaited<ReturnType<typeof serveClient>>;
+  let site: ClientSite;
   let service: Service;
   let page: Page;
   const sockets: WebSocket[] = [];
@@ -24,10 +24,7 @@ describe('realtime gateway in the signed-in client', () => {
   };
 
   beforeAll(async () => {
-    let serviceOrigin = '';
-    site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
-    service = await startService({ allowOrigins: [site.origin] });
-    serviceOrigin = service.origin;
+    ({ site, service } = await startWebStack());
     browser = await launchChromium();
     page = await browser.newPage();
     page.on('websocket', (socket) => sockets.push(socket));
@@ -42,9 +39,7 @@ describe('realtime gateway in the signed-in client', () => {
     await page.goto(`${site.origin}/`);
     await page.getByTestId('login-screen').waitFor({ timeout: 20_000 });
     await page.getByTestId('login-email').click();
-    await page.waitForURL(`${service.origin}/authorize?**`);
-    await page.locator('input[name="email"]').fill('rt-app@example.test');
-    await page.getByRole('button', { name: 'Continue' }).click();
+    await submitProviderPage(page, service, 'rt-app@example.test');
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
     await waitUntil('the gateway socket', () => openGatewaySockets().length === 1);
     expect(gatewaySockets()[0]!.url()).toMatch(/\/ws\/v1\/gateway\/\?ticket=/);

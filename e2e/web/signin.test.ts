@@ -1,14 +1,14 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
-import { startService, type Service } from '../support/service';
-import { serveClient } from '../support/static-server';
+import type { Service } from '../support/service';
+import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
 
 // The built client in Chromium, signing in through the stand-in's identity provider with the
 // real SDK. One browser context plays one person's machine across the whole story.
 describe('sign-in, accounts and sessions (web build against the stand-in)', () => {
   let browser: Browser;
-  let site: Awaited<ReturnType<typeof serveClient>>;
+  let site: ClientSite;
   let service: Service;
   let page: Page;
   const bearers = new Set<string>();
@@ -19,9 +19,7 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     page.evaluate(() => ({ local: { ...localStorage }, session: { ...sessionStorage } }));
 
   const signInAs = async (email: string) => {
-    await page.waitForURL(`${service.origin}/authorize?**`);
-    await page.locator('input[name="email"]').fill(email);
-    await page.getByRole('button', { name: 'Continue' }).click();
+    await submitProviderPage(page, service, email);
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
   };
 
@@ -31,10 +29,7 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
   };
 
   beforeAll(async () => {
-    let serviceOrigin = '';
-    site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
-    service = await startService({ allowOrigins: [site.origin] });
-    serviceOrigin = service.origin;
+    ({ site, service } = await startWebStack());
     browser = await launchChromium();
     page = await browser.newPage();
     page.on('request', (r) => {
@@ -157,6 +152,9 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
   it('ends the session when the service says "Please log in again."', async () => {
     await page.getByTestId('login-email').click();
     await signInAs('carol@example.test');
+    // The switch answers the user's next request, whichever it is: let the signed-in page's own
+    // requests finish first, or one of them takes it and the page reloads past it.
+    await page.waitForLoadState('networkidle');
     await service.testSwitch('/__test/auth-fault', {
       email: 'carol@example.test',
       fault: 'session_ended',

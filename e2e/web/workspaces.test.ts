@@ -1,8 +1,8 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
-import { startService, type Service } from '../support/service';
-import { serveClient } from '../support/static-server';
+import type { Service } from '../support/service';
+import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
 
 // The demo people and workspaces of the stand-in's seed.
 const HARBOR = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01';
@@ -24,7 +24,7 @@ interface Person {
 // Each person is a browser context of their own: separate storage, separate sign-in.
 describe('workspaces and membership (web build against the stand-in)', () => {
   let browser: Browser;
-  let site: Awaited<ReturnType<typeof serveClient>>;
+  let site: ClientSite;
   let service: Service;
   const people = new Map<string, Person>();
 
@@ -52,9 +52,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
       people.set(email, person);
       await page.goto(site.origin + path);
       await page.getByTestId('login-email').click(LONG);
-      await page.waitForURL(`${service.origin}/authorize?**`);
-      await page.locator('input[name="email"]').fill(email);
-      await page.getByRole('button', { name: 'Continue' }).click();
+      await submitProviderPage(page, service, email);
       await page.getByTestId('signed-in-area').waitFor(LONG);
       return page;
     }
@@ -80,10 +78,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
   };
 
   beforeAll(async () => {
-    let serviceOrigin = '';
-    site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
-    service = await startService({ allowOrigins: [site.origin], seed: 'demo' });
-    serviceOrigin = service.origin;
+    ({ site, service } = await startWebStack({ seed: 'demo' }));
     browser = await launchChromium();
   });
   afterAll(async () => {
