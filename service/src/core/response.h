@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,10 @@ struct Response {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
 
-  Response& header(std::string name, std::string value) {
-    headers.emplace_back(std::move(name), std::move(value));
+  // Built in place: moving freshly made strings into the pair trips GCC 12's -Warray-bounds at -O3.
+  Response& header(std::string_view name, std::string_view value) {
+    headers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                         std::forward_as_tuple(value));
     return *this;
   }
 };
