@@ -3,17 +3,32 @@
 # an equivalent server on Node's `ws`, and small-GET throughput with wrk. Builds nothing: the
 # binaries come from build/bench/bin or build/bin (override with BIN_DIR). Loopback only; every
 # loop is bounded. Prints Markdown.
+#
+# Usage: bench/service/run.sh [all|fanout|get]   (default all)
+# Settings: CLIENTS, ROUNDS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+MODE=${1:-all}
+case "$MODE" in
+  all | fanout | get) ;;
+  *)
+    echo "usage: bench/service/run.sh [all|fanout|get]" >&2
+    exit 2
+    ;;
+esac
 CLIENTS=${CLIENTS:-1000}
 ROUNDS=${ROUNDS:-100}
 WRK_SECONDS=${WRK_SECONDS:-5}
+WRK_CONNECTIONS=${WRK_CONNECTIONS:-32}
+# The path the client's version check requests.
+GET_PATH=/api/v1/client-version
 
 BIN=${BIN_DIR:-}
 if [ -z "$BIN" ]; then
   for dir in build/bench/bin build/bin; do
-    if [ -x "$dir/nimbrel-service" ] && [ -x "$dir/nimbrel-fanout-driver" ]; then
+    if [ -x "$dir/nimbrel-service" ] &&
+      { [ "$MODE" = get ] || [ -x "$dir/nimbrel-fanout-driver" ]; }; then
       BIN=$dir
       break
     fi
@@ -24,7 +39,10 @@ if [ -z "$BIN" ]; then
     "build/bin (configure with -DNIMBREL_BUILD_BENCH=ON and build first)" >&2
   exit 1
 fi
-for tool in node wrk; do
+tools=()
+[ "$MODE" != get ] && tools+=(node)
+[ "$MODE" != fanout ] && tools+=(wrk)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "bench/service/run.sh: $tool is missing" >&2; exit 1; }
 done
 
@@ -63,24 +81,23 @@ wait_for_port() {
 pids+=($!)
 service_port=$(wait_for_port "$work/service.log" "^listening on ")
 
-node bench/service/ws_fanout_server.mjs 0 >"$work/node.log" 2>&1 &
-pids+=($!)
-node_port=$(wait_for_port "$work/node.log" "^listening ")
+fanout() {
+  node bench/service/ws_fanout_server.mjs 0 >"$work/node.log" 2>&1 &
+  pids+=($!)
+  local node_port
+  node_port=$(wait_for_port "$work/node.log" "^listening ")
 
-common=(--clients "$CLIENTS" --rounds "$ROUNDS" --warmup 10 --stream "channel:bench::chat")
-service_result=$("$BIN/nimbrel-fanout-driver" --port "$service_port" --mode service "${common[@]}")
-node_result=$("$BIN/nimbrel-fanout-driver" --port "$node_port" --mode plain "${common[@]}")
+  local common=(--clients "$CLIENTS" --rounds "$ROUNDS" --warmup 10 --stream "channel:bench::chat")
+  local service_result node_result
+  service_result=$("$BIN/nimbrel-fanout-driver" --port "$service_port" --mode service "${common[@]}")
+  node_result=$("$BIN/nimbrel-fanout-driver" --port "$node_port" --mode plain "${common[@]}")
 
-wrk_out=$(wrk -t2 -c32 -d"${WRK_SECONDS}s" --latency "http://127.0.0.1:$service_port/api/client-version")
-
-node - "$service_result" "$node_result" "$wrk_out" "$(node -p "require('ws/package.json').version")" <<'JS'
-const [service, plain, wrk, wsVersion] = process.argv.slice(2);
+  node - "$service_result" "$node_result" "$(node -p "require('ws/package.json').version")" <<'JS'
+const [service, plain, wsVersion] = process.argv.slice(2);
 const s = JSON.parse(service);
 const n = JSON.parse(plain);
 const ms = (us) => (us / 1000).toFixed(2);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
-const rps = /Requests\/sec:\s+([\d.]+)/.exec(wrk)?.[1] ?? 'n/a';
-const p99 = /\s99%\s+([\d.]+\w+)/.exec(wrk)?.[1] ?? 'n/a';
 console.log(`### Gateway fan-out: one stream, ${s.clients} sockets, ${s.rounds} events`);
 console.log('');
 console.log('| Server | median delivery (ms) | p99 delivery (ms) | lost |');
@@ -91,9 +108,24 @@ console.log(`| ratio (ws / Beast) | ${ratio(n.median_us, s.median_us)}× | ${rat
 console.log('');
 console.log('Delivery = from the publish request leaving the driver to the event arriving on a socket.');
 console.log('');
-console.log('### Small GET: /api/client-version (wrk, 2 threads, 32 connections)');
-console.log('');
-console.log('| requests/s | p99 latency |');
-console.log('|---|---|');
-console.log(`| ${rps} | ${p99} |`);
 JS
+}
+
+get_rps() {
+  local wrk_out
+  wrk_out=$(wrk -t2 -c"$WRK_CONNECTIONS" -d"${WRK_SECONDS}s" --latency \
+    "http://127.0.0.1:$service_port$GET_PATH")
+  local rps p99
+  rps=$(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$wrk_out")
+  p99=$(awk '$1 == "99%" { print $2 }' <<<"$wrk_out")
+  echo "### Small GET: $GET_PATH (wrk, 2 threads, $WRK_CONNECTIONS connections, ${WRK_SECONDS} s)"
+  echo
+  echo "| requests/s | p99 latency |"
+  echo "|---|---|"
+  echo "| ${rps:-n/a} | ${p99:-n/a} |"
+  echo
+}
+
+[ "$MODE" != get ] && fanout
+[ "$MODE" != fanout ] && get_rps
+exit 0

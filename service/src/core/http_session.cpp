@@ -93,10 +93,12 @@ asio::awaitable<void> run_http_session(tcp::socket socket, Dispatcher& dispatche
     auto [bec, bn] = co_await http::async_read(stream, buffer, parser, as_tuple(use_awaitable));
     if (bec) {
       if (bec == http::error::body_limit) {
+        // A chunked body only shows its size while it is read. Answer with CORS headers as for a
+        // declared length, so a page can read why its upload failed.
         co_await write_response(stream,
                                 json_error(http::status::payload_too_large, "PAYLOAD_TOO_LARGE",
                                            "Request body too large"),
-                                {}, version, false);
+                                dispatcher.cors_headers(parser.get()), version, false);
         co_await drain(stream);
         co_return;
       } else if (bec != beast::error::timeout && bec != http::error::end_of_stream &&

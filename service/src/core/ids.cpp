@@ -48,6 +48,19 @@ bool is_uuid(std::string_view t) {
 
 std::string random_token(std::size_t bytes) { return base64url_encode(random_bytes(bytes)); }
 
+std::string random_hex(std::size_t bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string raw = random_bytes(bytes);
+  std::string out;
+  out.reserve(raw.size() * 2);
+  for (char c : raw) {
+    auto byte = static_cast<unsigned char>(c);
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 15]);
+  }
+  return out;
+}
+
 std::string MessageIdGenerator::next(TimePoint now) {
   long long ms = unix_millis(now);
   if (ms > last_ms_) {

@@ -15,6 +15,8 @@ std::string new_uuid();
 bool is_uuid(std::string_view text);
 // URL-safe random token (base64url without padding) from `bytes` random bytes.
 std::string random_token(std::size_t bytes = 32);
+// Lower-case hex of `bytes` random bytes.
+std::string random_hex(std::size_t bytes);
 
 // Message ids: 13-digit milliseconds + 6-digit sequence, so string order is time order even when
 // many ids are made in the same millisecond or the clock steps back.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/beast/websocket.hpp>
+#include <sstream>
 
 #include "auth/jwt.h"
 #include "core/request_context.h"
@@ -206,6 +207,44 @@ TEST_F(ServerHttp, BadInputGetsJson4xxAndTheServerCarriesOn) {
   EXPECT_EQ(client.send_json(http::verb::post, "/api/probe", json::object{{"name", "again"}}, token)
                 .status,
             200);
+}
+
+// A chunked body declares no length, so the limit can only be enforced while reading it.
+TEST_F(ServerHttp, ChunkedBodyOverTheLimitGets413Json) {
+  std::string token = server.sign_in("chunks@example.test");
+  auto send_chunked = [&](std::size_t total) {
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
+    std::string head =
+        "POST /api/probe HTTP/1.1\r\nHost: x\r\nOrigin: app://localhost\r\n"
+        "Content-Type: application/json\r\nAuthorization: Bearer " +
+        token + "\r\nTransfer-Encoding: chunked\r\n\r\n";
+    asio::write(s, asio::buffer(head));
+    // A valid JSON object padded with blanks, in 64 KiB chunks.
+    std::string body = "{\"name\":\"n\"}" + std::string(total - 12, ' ');
+    beast::error_code ec;
+    for (std::size_t at = 0; at < body.size() && !ec; at += 65536) {
+      std::string piece = body.substr(at, 65536);
+      std::ostringstream chunk;
+      chunk << std::hex << piece.size() << "\r\n" << piece << "\r\n";
+      asio::write(s, asio::buffer(chunk.str()), ec);
+    }
+    if (!ec) asio::write(s, asio::buffer(std::string("0\r\n\r\n")), ec);
+    beast::flat_buffer buf;
+    http::response<http::string_body> res;
+    http::read(s, buf, res, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return res;
+  };
+  auto small = send_chunked(1000);
+  EXPECT_EQ(small.result_int(), 200u) << small.body();
+
+  auto big = send_chunked(1024 * 1024 + 1);
+  EXPECT_EQ(big.result_int(), 413u);
+  EXPECT_EQ(json::parse(big.body()).at("code"), "PAYLOAD_TOO_LARGE");
+  EXPECT_EQ(big[http::field::access_control_allow_origin], "app://localhost");
+  EXPECT_EQ(client.get("/api/client-version").status, 200) << "the server carries on";
 }
 
 TEST_F(ServerHttp, DataSurvivesARestart) {

@@ -1,10 +1,12 @@
 #include "core/settings.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "core/files.h"
+#include "core/ids.h"
 
 namespace nimbrel::service {
 
@@ -27,6 +29,19 @@ json::object default_client_version() {
   return out;
 }
 
+// What the desktop download page offers; the addresses are placeholders of a local deployment.
+json::object default_desktop_downloads() {
+  json::object mac, windows, platforms;
+  mac["url"] = "https://nimbrel.local/download/Nimbrel_1.138.0_universal.app.tar.gz";
+  windows["url"] = "https://nimbrel.local/download/Nimbrel_1.138.0_x64-setup.exe";
+  platforms["darwin-universal"] = std::move(mac);
+  platforms["windows-x86_64"] = std::move(windows);
+  json::object out;
+  out["version"] = "1.138.0";
+  out["platforms"] = std::move(platforms);
+  return out;
+}
+
 template <typename T>
 void read_field(const json::object& o, std::string_view key, T& out) {
   auto* v = o.if_contains(key);
@@ -43,6 +58,8 @@ void read_field(const json::object& o, std::string_view key, T& out) {
 Settings Settings::defaults() {
   Settings s;
   s.client_version = default_client_version();
+  s.desktop_downloads = default_desktop_downloads();
+  s.error_report_public_key = random_hex(16);
   return s;
 }
 
@@ -58,6 +75,10 @@ json::object Settings::to_json() const {
   o["authorization_code_ttl_seconds"] = authorization_code_ttl_seconds;
   o["ticket_ttl_seconds"] = ticket_ttl_seconds;
   o["client_version"] = client_version;
+  o["desktop_downloads"] = desktop_downloads;
+  o["error_report_public_key"] = error_report_public_key;
+  o["error_report_project_id"] = error_report_project_id;
+  o["realtime_idle_timeout_seconds"] = realtime_idle_timeout_seconds;
   return o;
 }
 
@@ -90,7 +111,60 @@ Settings Settings::load_or_create(const std::filesystem::path& data_dir) {
       throw std::runtime_error("settings.json: \"client_version\" must be an object");
     s.client_version = cv->as_object();
   }
+  if (auto* dd = o.if_contains("desktop_downloads")) {
+    if (!dd->is_object() || !dd->as_object().contains("platforms") ||
+        !dd->as_object().at("platforms").is_object()) {
+      throw std::runtime_error(
+          "settings.json: \"desktop_downloads\" must be an object with a \"platforms\" object");
+    }
+    s.desktop_downloads = dd->as_object();
+  }
+  if (o.contains("error_report_public_key")) {
+    read_field(o, "error_report_public_key", s.error_report_public_key);
+  } else {
+    // A folder made before reports existed: keep the new key, or every start would change the
+    // DSN that clients were configured with. The rest of the file is left as it was.
+    json::object updated = o;
+    updated["error_report_public_key"] = s.error_report_public_key;
+    write_file_atomically(file, json::serialize(updated) + "\n", false);
+  }
+  read_field(o, "error_report_project_id", s.error_report_project_id);
+  read_field(o, "realtime_idle_timeout_seconds", s.realtime_idle_timeout_seconds);
+  s.validate();
   return s;
+}
+
+namespace {
+bool is_word(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Settings::validate() const {
+  // Both end up in a DSN, whose key and project parts clients accept only as word characters.
+  if (!is_word(error_report_public_key)) {
+    throw std::runtime_error(
+        "settings.json: \"error_report_public_key\" must be letters, digits or \"_\"");
+  }
+  if (error_report_project_id.empty() ||
+      error_report_project_id.find_first_not_of("0123456789") != std::string::npos) {
+    throw std::runtime_error("settings.json: \"error_report_project_id\" must be digits");
+  }
+  if (realtime_idle_timeout_seconds < 1 || realtime_idle_timeout_seconds > 24 * 3600) {
+    throw std::runtime_error("settings.json: \"realtime_idle_timeout_seconds\" must be 1..86400");
+  }
+}
+
+std::string Settings::error_report_dsn() const {
+  // public_origin is "http://host:port"; the key goes in front of the host.
+  auto scheme_end = public_origin.find("://");
+  if (scheme_end == std::string::npos) return {};
+  return public_origin.substr(0, scheme_end + 3) + error_report_public_key + "@" +
+         public_origin.substr(scheme_end + 3) + "/" + error_report_project_id;
 }
 
 bool Settings::origin_allowed(std::string_view origin) const {

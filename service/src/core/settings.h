@@ -26,6 +26,15 @@ struct Settings {
   int ticket_ttl_seconds = 60;
   // {"min_supported_version": {...}, "latest_version": {...}, "update_links": {...}}
   json::object client_version;
+  // The desktop download manifest served to browsers: {"platforms": {"<target>": {"url"}}}.
+  json::object desktop_downloads;
+  // Error reports are accepted at http://<public key>@<origin>/<project id>. The key is public
+  // (it ships in the client) but differs per data folder, so a stray client of another
+  // installation cannot fill this one's reports.
+  std::string error_report_public_key;
+  std::string error_report_project_id = "1";
+  // A gateway socket that sends nothing for this long is closed.
+  int realtime_idle_timeout_seconds = 120;
 
   // Runtime only, never persisted.
   std::string public_origin;  // e.g. http://127.0.0.1:3000
@@ -38,7 +47,11 @@ struct Settings {
   static Settings load_or_create(const std::filesystem::path& data_dir);
   json::object to_json() const;
 
+  // Throws std::runtime_error naming the first setting that is out of range.
+  void validate() const;
   bool origin_allowed(std::string_view origin) const;
+  // The address clients report errors to; empty until the server knows its origin.
+  std::string error_report_dsn() const;
   std::string issuer_url() const { return issuer.empty() ? public_origin + "/" : issuer; }
 };
 

@@ -40,10 +40,13 @@ void dispatch_raw(std::string_view bytes) {
 void dispatch_body(std::uint8_t selector, std::string_view body) {
   struct Target {
     http::verb method;
-    const char* path;
+    std::string path;
     const char* content_type;
   };
   static const Target targets[] = {
+      {http::verb::post,
+       "/api/1/envelope/?sentry_key=" + app().services().settings.error_report_public_key,
+       "text/plain;charset=UTF-8"},
       {http::verb::post, "/oauth/token", "application/json"},
       {http::verb::post, "/oauth/token", "application/x-www-form-urlencoded"},
       {http::verb::post, "/authorize", "application/x-www-form-urlencoded"},

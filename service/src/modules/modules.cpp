@@ -1,6 +1,9 @@
 #include "modules/modules.h"
 
 #include "modules/client_version/client_version_module.h"
+#include "modules/documents/documents_module.h"
+#include "modules/downloads/downloads_module.h"
+#include "modules/error_reports/error_reports_module.h"
 #include "modules/idp/idp_module.h"
 #include "modules/realtime/realtime_module.h"
 #include "modules/seed/seed_module.h"
@@ -17,6 +20,9 @@ void register_all_modules(Router& router, Services& services) {
   workspaces::register_routes(router, services);
   seed::register_routes(router, services);
   client_version::register_routes(router, services);
+  downloads::register_routes(router, services);
+  documents::register_routes(router, services);
+  error_reports::register_routes(router, services);
   tickets::register_routes(router, services);
   realtime::register_routes(router, services);
   test_mode::register_routes(router, services);

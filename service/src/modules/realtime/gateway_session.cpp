@@ -24,7 +24,8 @@ asio::awaitable<void> GatewaySession::run() {
   timeouts.handshake_timeout = std::chrono::seconds(30);
   // Only frames from the client count: its own heartbeat keeps a healthy socket busy, and a
   // socket that sends nothing for this long is gone.
-  timeouts.idle_timeout = kIdleTimeout;
+  timeouts.idle_timeout =
+      std::chrono::seconds(gateway_.services().settings.realtime_idle_timeout_seconds);
   timeouts.keep_alive_pings = false;
   ws_->set_option(timeouts);
   ws_->read_message_max(kMaxFrameBytes);

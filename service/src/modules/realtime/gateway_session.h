@@ -19,7 +19,6 @@ inline constexpr std::size_t kMaxSubscriptionsPerSocket = 1000;
 // A socket that falls this far behind is cut off rather than allowed to hold unbounded memory.
 inline constexpr std::size_t kMaxQueuedBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxQueuedFrames = 8192;
-inline constexpr std::chrono::seconds kIdleTimeout{120};
 
 // One accepted gateway socket. Reads run in run()'s coroutine; writes go through a queue with at
 // most one write in flight, so frames from the socket's own answers and from publishers on the

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/ids.h"
 #include "core/services.h"
@@ -297,6 +298,34 @@ TEST_F(RealtimeGatewayTest, FaultSwitchesWithholdPongsDelayFramesAndDropSockets)
   EXPECT_EQ(test_call("drop", {{"user_id", user_id_}}).at("dropped"), 2);
   EXPECT_FALSE(second->read(2s).has_value());
   EXPECT_TRUE(second->closed());
+}
+
+// The idle limit is a setting so this runs in seconds; only frames from the client count.
+TEST(RealtimeGatewayIdle, ClosesASocketThatSendsNothingForTheIdleTime) {
+  TestServer server{testing::TestServerOptions{.configure = [](Router&, Services& services) {
+    services.settings.realtime_idle_timeout_seconds = 2;
+  }}};
+  HttpClient http{server.port()};
+  std::string token = server.sign_in("idle@example.com", "Idle");
+  auto onboarding =
+      http.send_json(http::verb::post, "/api/v1/users/onboarding", json::object{}, token);
+  ASSERT_EQ(onboarding.status, 200) << onboarding.body;
+  const std::string workspace(onboarding.json().at("workspace_id").as_string());
+  auto ticket = http.get("/api/v1/workspaces/" + workspace + "/realtime/ticket", token);
+  GatewayClient client(server.port(), "/ws/v1/gateway/?ticket=" +
+                                          std::string(ticket.json().at("ticket").as_string()));
+  ASSERT_TRUE(client.open());
+
+  // Pings every 200 ms keep the socket open well past the idle time...
+  const auto busy_until = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < busy_until) {
+    client.send(json::object{{"v", 1}, {"type", "ping"}, {"payload", json::object{}}});
+    ASSERT_EQ(client.expect().at("type"), "pong");
+    std::this_thread::sleep_for(200ms);
+  }
+  // ...and silence closes it (the read ends with the socket, not the 20 s wait).
+  EXPECT_FALSE(client.read(20s));
+  EXPECT_TRUE(client.closed());
 }
 
 TEST_F(RealtimeGatewayTest, TestSwitchesAreClosedOutsideTestMode) {

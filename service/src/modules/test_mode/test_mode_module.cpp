@@ -74,6 +74,22 @@ void register_routes(Router& router, Services& services) {
       },
       test_only);
 
+  // Answers with the given status (400..599), whatever the method, query or headers: a stand-in
+  // for a failing upstream when testing how clients report failed requests.
+  const auto status_answer = [](RequestContext& ctx) {
+    const std::string& text = ctx.param("code");
+    int code = 0;
+    if (text.size() == 3 && text.find_first_not_of("0123456789") == std::string::npos) {
+      code = std::stoi(text);
+    }
+    if (code < 400 || code > 599)
+      throw bad_request("The status must be 400..599", "VALIDATION_ERROR");
+    return json_error(static_cast<http::status>(code), "TEST_STATUS",
+                      "Answered with " + text + " on request");
+  };
+  router.get("/__test/status/{code}", status_answer, test_only);
+  router.post("/__test/status/{code}", status_answer, test_only);
+
   router.post(
       "/__test/reset",
       [&services](RequestContext&) {
