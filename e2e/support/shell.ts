@@ -1,4 +1,5 @@
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
+import { rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { SHELL_BIN } from './paths';
@@ -56,7 +57,24 @@ export async function launchShell(
     close: async () => {
       await session.delete().catch(() => undefined);
       await driver.stop();
-      rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      await removeDataHome(dataHome);
     },
   };
+}
+
+/**
+ * The web process may still be writing its shader cache for a moment after the session ends; a
+ * folder that will not go away in time is left to the system's temporary-file clean-up rather than
+ * failing a test that has passed.
+ */
+async function removeDataHome(dataHome: string): Promise<void> {
+  for (let attempt = 0; attempt < 20; attempt += 1) {
+    try {
+      await rm(dataHome, { recursive: true, force: true });
+      return;
+    } catch {
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+  }
+  console.warn(`left the shell's data folder ${dataHome} behind: still in use`);
 }
