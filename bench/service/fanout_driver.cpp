@@ -149,6 +149,10 @@ awaitable<void> run(const Options& o, State& state, json::object& result) {
 
   std::vector<double> latencies_us;
   latencies_us.reserve(static_cast<std::size_t>(o.clients) * o.rounds);
+  // Both servers answer the publish request after handing the frame to every socket, so its round
+  // trip is the server's own fan-out cost, apart from the driver's reading of the deliveries.
+  std::vector<double> publish_us;
+  publish_us.reserve(o.rounds);
   long long lost = 0;
   for (int round = 0; round < o.warmup + o.rounds; ++round) {
     state.current_round = round;
@@ -160,29 +164,32 @@ awaitable<void> run(const Options& o, State& state, json::object& result) {
     const auto started = Clock::now();
     co_await http_call(control, o, http::verb::post, "/__test/realtime/publish",
                        json::serialize(publish));
+    const auto answered = Clock::now();
     if (state.received < state.clients) {
       co_await state.all_arrived.async_wait(asio::as_tuple(use_awaitable));
     }
     if (round < o.warmup) continue;
     lost += state.clients - state.received;
+    publish_us.push_back(std::chrono::duration<double, std::micro>(answered - started).count());
     for (const auto& at : state.arrivals) {
       if (at == Clock::time_point{}) continue;
       latencies_us.push_back(std::chrono::duration<double, std::micro>(at - started).count());
     }
   }
-  std::sort(latencies_us.begin(), latencies_us.end());
-  const auto pick = [&](double q) {
-    if (latencies_us.empty()) return 0.0;
-    const auto i = std::min(latencies_us.size() - 1,
-                            static_cast<std::size_t>(q * static_cast<double>(latencies_us.size())));
-    return latencies_us[i];
+  const auto pick = [](std::vector<double>& values, double q) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto i = std::min(values.size() - 1,
+                            static_cast<std::size_t>(q * static_cast<double>(values.size())));
+    return values[i];
   };
   result = {{"clients", o.clients},
             {"rounds", o.rounds},
             {"samples", latencies_us.size()},
             {"lost", lost},
-            {"median_us", std::llround(pick(0.5))},
-            {"p99_us", std::llround(pick(0.99))}};
+            {"median_us", std::llround(pick(latencies_us, 0.5))},
+            {"p99_us", std::llround(pick(latencies_us, 0.99))},
+            {"publish_median_us", std::llround(pick(publish_us, 0.5))}};
   for (auto& ws : sockets) beast::get_lowest_layer(*ws).close();
 }
 

@@ -100,13 +100,15 @@ const ms = (us) => (us / 1000).toFixed(2);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
 console.log(`### Gateway fan-out: one stream, ${s.clients} sockets, ${s.rounds} events`);
 console.log('');
-console.log('| Server | median delivery (ms) | p99 delivery (ms) | lost |');
-console.log('|---|---|---|---|');
-console.log(`| nimbrel-service (Beast) | ${ms(s.median_us)} | ${ms(s.p99_us)} | ${s.lost} |`);
-console.log(`| Node \`ws\` ${wsVersion} | ${ms(n.median_us)} | ${ms(n.p99_us)} | ${n.lost} |`);
-console.log(`| ratio (ws / Beast) | ${ratio(n.median_us, s.median_us)}× | ${ratio(n.p99_us, s.p99_us)}× | |`);
+console.log('| Server | median delivery (ms) | p99 delivery (ms) | publish answered, median (ms) | lost |');
+console.log('|---|---|---|---|---|');
+console.log(`| nimbrel-service (Beast) | ${ms(s.median_us)} | ${ms(s.p99_us)} | ${ms(s.publish_median_us)} | ${s.lost} |`);
+console.log(`| Node \`ws\` ${wsVersion} | ${ms(n.median_us)} | ${ms(n.p99_us)} | ${ms(n.publish_median_us)} | ${n.lost} |`);
+console.log(`| ratio (ws / Beast) | ${ratio(n.median_us, s.median_us)}× | ${ratio(n.p99_us, s.p99_us)}× | ${ratio(n.publish_median_us, s.publish_median_us)}× | |`);
 console.log('');
 console.log('Delivery = from the publish request leaving the driver to the event arriving on a socket.');
+console.log('Publish answered = the publish request\'s round trip; both servers answer it after handing');
+console.log('the frame to every socket, so it is the server-side fan-out cost.');
 console.log('');
 JS
 }
