@@ -1,7 +1,5 @@
-import { useTranslation } from '../../../../core/i18n/useTranslation';
+import { ComposerArea } from '../../../../conversations/ComposerArea';
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
-import { BlockedNotice } from '../../../../workspace/BlockedNotice';
-import { useActiveWorkspace } from '../../../../workspace/ActiveWorkspaceContext';
 
 export default function RoomScreen() {
   return (
@@ -9,28 +7,5 @@ export default function RoomScreen() {
       <PendingScreen title="Room" />
       <ComposerArea />
     </div>
-  );
-}
-
-/** Where the message box goes; a blocked member reads why they cannot post instead. */
-function ComposerArea() {
-  const { t } = useTranslation('chats');
-  const { activeWorkspaceBlocked } = useActiveWorkspace();
-  return (
-    <footer
-      data-testid="composer-area"
-      style={{
-        padding: 12,
-        borderTop: '1px solid rgba(128, 128, 128, 0.2)',
-        color: 'CanvasText',
-        fontFamily: 'Inter, system-ui, sans-serif',
-      }}
-    >
-      {activeWorkspaceBlocked ? (
-        <BlockedNotice />
-      ) : (
-        <p style={{ margin: 0, opacity: 0.6 }}>{t('composerPending')}</p>
-      )}
-    </footer>
   );
 }
