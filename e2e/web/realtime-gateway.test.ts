@@ -49,6 +49,17 @@ async function serveHarness(outDir: string, runtimeEnv: () => Record<string, str
   };
 }
 
+/** A first connection, one loss and one successful reconnection. */
+const CONNECTED_AFTER_ONE_RECONNECT = [
+  'fetching_ticket',
+  'connecting',
+  'connected',
+  'reconnecting',
+  'fetching_ticket',
+  'connecting',
+  'connected',
+];
+
 describe('realtime gateway against the stand-in', () => {
   let outDir = '';
   let site: Awaited<ReturnType<typeof serveHarness>>;
@@ -197,15 +208,7 @@ describe('realtime gateway against the stand-in', () => {
         KEY_B,
       ),
     );
-    expect(await statuses()).toEqual([
-      'fetching_ticket',
-      'connecting',
-      'connected',
-      'reconnecting',
-      'fetching_ticket',
-      'connecting',
-      'connected',
-    ]);
+    expect(await statuses()).toEqual(CONNECTED_AFTER_ONE_RECONNECT);
     expect(ticketRequests).toBe(2);
   });
 
@@ -228,15 +231,7 @@ describe('realtime gateway against the stand-in', () => {
     await waitUntil('the held commands', async () => (await receivedCommands()).length === 3);
     expect(await receivedCommands()).toEqual(['p1', 'p2', 'p3']);
     await waitUntil('a fresh acknowledgement', async () => (await acks(KEY_A)) >= 2);
-    expect((await statuses()).slice(0, 7)).toEqual([
-      'fetching_ticket',
-      'connecting',
-      'connected',
-      'reconnecting',
-      'fetching_ticket',
-      'connecting',
-      'connected',
-    ]);
+    expect((await statuses()).slice(0, 7)).toEqual(CONNECTED_AFTER_ONE_RECONNECT);
   });
 
   it('reports failed tickets as errors and backs off until one is granted', async () => {
