@@ -122,7 +122,9 @@ export function normalizeRoom<T extends Partial<Room>>(room: T): T {
  * A member record as the client keeps it: search answers name the person `userId`, every
  * answer may spell the role in its own way.
  */
-export function normalizeMember(member: Partial<RoomMember> & { userId?: string | null }) {
+export function normalizeMember(
+  member: Omit<Partial<RoomMember>, 'role'> & { role?: string | null; userId?: string | null },
+): RoomMember {
   const { userId, ...rest } = member;
   return {
     ...rest,
