@@ -2,38 +2,18 @@
 // (JSON parse + camelCase keys) and dispatch. The engine is bundled from the client sources with
 // Vite, driven with a fake socket, and timed in-process with no network.
 //   node bench/client/realtime-dispatch.mjs
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { build } from 'vite';
+import { bundleClientModules } from './bundle.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const REALTIME = path.join(ROOT, 'client/conversations/realtime');
 const HANDLERS = 50;
 const ROUNDS = 7;
 
-const out = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-rt-bench-'));
-await build({
-  configFile: false,
-  logLevel: 'error',
-  build: {
-    outDir: out,
-    emptyOutDir: true,
-    target: 'es2022',
-    minify: true,
-    lib: {
-      entry: {
-        gateway: path.join(REALTIME, 'RealtimeGateway.ts'),
-        envelope: path.join(REALTIME, 'envelope.ts'),
-      },
-      formats: ['es'],
-    },
-  },
+const {
+  gateway: { RealtimeGateway },
+  envelope: { decodeInboundMessage },
+} = await bundleClientModules({
+  gateway: 'client/conversations/realtime/RealtimeGateway.ts',
+  envelope: 'client/conversations/realtime/envelope.ts',
 });
-const { RealtimeGateway } = await import(pathToFileURL(path.join(out, 'gateway.js')).href);
-const { decodeInboundMessage } = await import(pathToFileURL(path.join(out, 'envelope.js')).href);
-rmSync(out, { recursive: true, force: true });
 
 class BenchSocket {
   readyState = 0;

@@ -3,41 +3,21 @@
 // each big list. The updater is bundled from the client sources with Vite; the query cache is
 // the real one, with a subscribed observer per list as a sidebar has. In-process, no network.
 //   node bench/client/room-timestamps.mjs
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { QueryClient, QueryObserver } from '@tanstack/react-query';
-import { build } from 'vite';
+import { bundleClientModules } from './bundle.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const ROOMS = 2000;
 const PAGE = 50;
 const ROUNDS = 7;
 const CALLS_PER_ROUND = 2000;
 
-// Inside the tree, so the bundle's import of the query cache resolves to this checkout's copy.
-mkdirSync(path.join(ROOT, 'build'), { recursive: true });
-const out = mkdtempSync(path.join(ROOT, 'build', 'rooms-bench-'));
-await build({
-  configFile: false,
-  logLevel: 'error',
-  build: {
-    outDir: out,
-    emptyOutDir: true,
-    target: 'es2022',
-    minify: true,
-    lib: {
-      entry: { timestamps: path.join(ROOT, 'client/rooms/roomTimestamps.ts') },
-      formats: ['es'],
-    },
-    // The cache must be the one this script creates entries in.
-    rollupOptions: { external: ['@tanstack/react-query'] },
-  },
-});
-const { updateRoomTimestampInCache } = await import(
-  pathToFileURL(path.join(out, 'timestamps.js')).href
+const {
+  timestamps: { updateRoomTimestampInCache },
+} = await bundleClientModules(
+  { timestamps: 'client/rooms/roomTimestamps.ts' },
+  // The cache must be the one this script creates entries in.
+  { external: ['@tanstack/react-query'] },
 );
-rmSync(out, { recursive: true, force: true });
 
 const WS = 'w1';
 const room = (prefix, i) => ({

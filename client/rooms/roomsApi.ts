@@ -111,7 +111,10 @@ export async function deleteRoom(roomId: string): Promise<void> {
 }
 
 export async function getRoomMeta(roomId: string, signal?: AbortSignal): Promise<Room> {
-  const body = await roomsRequest<{ meta: Room }>(roomPath(roomId, '/meta'), { signal });
+  const body = await roomsRequest<{ meta?: Room | null }>(roomPath(roomId, '/meta'), { signal });
+  if (!body.meta || typeof body.meta !== 'object') {
+    throw new FetchError('The answer held no room', { isNetworkError: false });
+  }
   return normalizeRoom(body.meta);
 }
 
