@@ -77,13 +77,13 @@ describe('rooms requests against the stand-in service', () => {
       person('outsider'),
     ]);
     // The member joins the owner's workspace the way an invited person does.
-    const invitation = await raw(
+    const { invitation } = (await raw(
       owner,
       'POST',
       `/api/v1/users/workspaces/${owner.workspaceId}/invitations`,
       { email: member.email, role: 'MEMBER' },
-    );
-    await raw(member, 'POST', `/api/v1/users/invitations/${String(invitation.token)}/accept`);
+    )) as { invitation: { token: string } };
+    await raw(member, 'POST', `/api/v1/users/invitations/${invitation.token}/accept`);
     await raw(member, 'POST', '/api/v1/users/active_workspace', {
       workspace_id: owner.workspaceId,
     });
