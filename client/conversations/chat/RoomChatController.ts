@@ -473,7 +473,12 @@ export class RoomChatController {
     const placement = threadPlacementOf({ id: event.id, threadRootId: str(event.threadRootId) });
     if (event.role === EMessageRole.Assistant) {
       const triggering = str(event.triggeringMessageId);
-      if (triggering) this.removeSlot(triggering, placement);
+      if (triggering) {
+        this.removeSlot(triggering, placement);
+        // The stored answer is final: events of its stream still in flight must not bring a
+        // slot back.
+        this.progress.setStage(triggering, EResponseStage.Complete);
+      }
       const original = str(event.originalMessageId);
       if (original) this.removeErrorNotice(original, placement);
       this.addAgentMessage(generateAiMessage(event));
