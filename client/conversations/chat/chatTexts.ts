@@ -27,47 +27,47 @@ export function chatErrorNotice(code: string, text: string, t: Translate): ChatN
   if (code === ChatErrorCode.RateLimited) {
     return {
       type: 'warning',
-      title: t('slowDown', 'Slow down'),
-      message: t('rateLimited', 'Maximum 60 messages per minute. Please wait a moment.'),
+      title: t('chats:slowDown', 'Slow down'),
+      message: t('chats:rateLimited', 'Maximum 60 messages per minute. Please wait a moment.'),
     };
   }
   if (code === ChatErrorCode.InvalidCommand) {
-    return { type: 'error', title: t('invalidRequest', 'Invalid request'), message: text };
+    return { type: 'error', title: t('chats:invalidRequest', 'Invalid request'), message: text };
   }
-  return { type: 'error', title: t('sendFailed', 'Failed to send message'), message: text };
+  return { type: 'error', title: t('chats:sendFailed', 'Failed to send message'), message: text };
 }
 
 export function sendFailedNotice(text: string, t: Translate): ChatNotice {
-  return { type: 'error', title: t('sendFailed', 'Failed to send message'), message: text };
+  return { type: 'error', title: t('chats:sendFailed', 'Failed to send message'), message: text };
 }
 
 export function editFailedNotice(t: Translate): ChatNotice {
   return {
     type: 'error',
-    title: t('editFailed', 'Failed to edit message'),
-    message: t('tryAgainLater', 'Please try again later'),
+    title: t('chats:editFailed', 'Failed to edit message'),
+    message: t('chats:tryAgainLater', 'Please try again later'),
   };
 }
 
 /** "Ada is typing", "Ada and Bo are typing", "Multiple users are typing". */
 export function typingIndicatorText(names: readonly string[], t: Translate): string {
   if (names.length === 0) return '';
-  if (names.length === 1) return t('isTyping', '{{names}} is typing', { names: names[0] });
+  if (names.length === 1) return t('chats:isTyping', '{{names}} is typing', { names: names[0] });
   const joined =
     names.length === 2
-      ? t('twoUsers', '{{userName}} and {{userName2}}', {
+      ? t('chats:twoUsers', '{{userName}} and {{userName2}}', {
           userName: names[0],
           userName2: names[1],
         })
-      : t('multipleUsers', 'Multiple users');
-  return t('areTyping', '{{names}} are typing', { names: joined });
+      : t('chats:multipleUsers', 'Multiple users');
+  return t('chats:areTyping', '{{names}} are typing', { names: joined });
 }
 
 /** Texts of an own message the service has not accepted. */
 export function unsentMessageTexts(t: Translate) {
   return {
-    notSent: t('notSent', 'Not sent'),
-    retry: t('retrySend', 'Retry'),
-    discard: t('discardUnsent', 'Delete'),
+    notSent: t('chats:notSent', 'Not sent'),
+    retry: t('chats:retrySend', 'Retry'),
+    discard: t('chats:discardUnsent', 'Delete'),
   };
 }
