@@ -17,6 +17,10 @@ done
 echo "## First-load JavaScript"
 node bench/client/first-load.mjs login.html
 
+echo "## Realtime gateway and room chat controller"
+node bench/client/realtime-dispatch.mjs
+node bench/client/chat-chunks.mjs
+
 echo "## Start-up and memory against MiniBrowser"
 xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- timeout 600 node bench/startup/startup.mjs
 

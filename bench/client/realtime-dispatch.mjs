@@ -103,6 +103,24 @@ const frames = {
   },
 };
 
+// The last chunk of a 20 kB answer: every chunk holds the whole answer so far, in `content` and
+// again in its streamed parts.
+const longAnswer = chunkText.repeat(Math.ceil(20_000 / chunkText.length)).slice(0, 20_000);
+frames['ai_chunk_broadcast, 20 kB answer (≈41 kB)'] = {
+  v: 1,
+  type: 'event',
+  payload: {
+    stream_key: 'channel:room-7::chat',
+    data: {
+      event: 'ai_chunk_broadcast',
+      triggering_message_id: '1765880000000000001',
+      thread_root_id: '1765880000000000001',
+      content: longAnswer,
+      messages_until_now: [{ content: longAnswer, msg_type: null, is_complete: false }],
+    },
+  },
+};
+
 function time(fn, iterations) {
   const samples = [];
   for (let round = 0; round < ROUNDS; round++) {
@@ -120,8 +138,8 @@ for (const [name, frame] of Object.entries(frames)) {
   const text = JSON.stringify(frame);
   const message = { data: text };
   const quietLog = { error() {} };
-  const iterations = 50_000;
-  time(() => socket.onmessage(message), 5000); // warm-up
+  const iterations = text.length > 10_000 ? 2000 : 50_000;
+  time(() => socket.onmessage(message), iterations / 10); // warm-up
   const decode = time(() => decodeInboundMessage(text, quietLog), iterations);
   const full = time(() => socket.onmessage(message), iterations);
   console.log(`| ${name} | ${(decode / 1000).toFixed(2)} µs | ${(full / 1000).toFixed(2)} µs |`);
