@@ -34,7 +34,9 @@ export function agentAuthorFields(): AuthorFields {
 }
 
 /** A record read from the service, with the agent as author where it names none. */
-export function withAgentAuthorDefaults<T extends Partial<MessageRecord>>(record: T): T {
+export function withAgentAuthorDefaults<T extends Partial<MessageRecord>>(
+  record: T,
+): T & AuthorFields {
   const agent = agentAuthorFields();
   return {
     ...record,
