@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useLatestValue } from '../useLatestValue';
 import { useConversationServices } from '../chat/conversationServices';
 import { globalScheduler } from '../realtime/gatewayEnvironment';
@@ -36,4 +36,22 @@ export function useReadMarker(
   useEffect(() => {
     marker?.update(lastId ? { id: lastId, isEphemeral: lastEphemeral } : undefined, isLoading);
   }, [marker, lastId, lastEphemeral, isLoading]);
+}
+
+/**
+ * Where the unread divider goes: the last-read id known when the view first had items, captured
+ * once per room and thread so the divider stays put while the view marks messages read.
+ */
+export function useInitialLastReadId(
+  roomId: string | null | undefined,
+  threadRootId: string | null | undefined,
+  hasItems: boolean,
+): string | null | undefined {
+  const services = useConversationServices();
+  const view = `${roomId ?? ''}\u0000${threadRootId ?? ''}`;
+  const [captured, setCaptured] = useState<{ view: string; id: string | null | undefined }>();
+  if (hasItems && roomId && captured?.view !== view) {
+    setCaptured({ view, id: services.knownLastReadId?.(roomId, threadRootId) });
+  }
+  return captured?.view === view ? captured.id : undefined;
 }
