@@ -6,46 +6,22 @@
 // minified) and driven in-process with a fake gateway: no network, no decoding.
 // Decoding of the same frames is timed separately with the gateway's decoder.
 //   node bench/client/chat-chunks.mjs
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { build } from 'vite';
+import { bundleClientModules } from './bundle.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const CONVERSATIONS = path.join(ROOT, 'client/conversations');
 const ANSWER_CHARS = 20_000;
 const CHUNKS = 500;
 const ROUNDS = 9;
 
-const out = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-chat-bench-'));
-await build({
-  configFile: false,
-  logLevel: 'error',
-  mode: 'production',
-  define: { 'process.env.NODE_ENV': '"production"' },
-  build: {
-    outDir: out,
-    emptyOutDir: true,
-    target: 'es2022',
-    minify: true,
-    lib: {
-      entry: {
-        controller: path.join(CONVERSATIONS, 'chat/RoomChatController.ts'),
-        store: path.join(CONVERSATIONS, 'messages/RoomMessageStore.ts'),
-        lists: path.join(CONVERSATIONS, 'messages/EphemeralLists.ts'),
-        envelope: path.join(CONVERSATIONS, 'realtime/envelope.ts'),
-      },
-      formats: ['es'],
-    },
-  },
+const modules = await bundleClientModules({
+  controller: 'client/conversations/chat/RoomChatController.ts',
+  store: 'client/conversations/messages/RoomMessageStore.ts',
+  lists: 'client/conversations/messages/EphemeralLists.ts',
+  envelope: 'client/conversations/realtime/envelope.ts',
 });
-const load = (name) => import(pathToFileURL(path.join(out, `${name}.js`)).href);
-const { RoomChatController } = await load('controller');
-const { RoomMessageStore } = await load('store');
-const { EphemeralLists } = await load('lists');
-const { decodeInboundMessage } = await load('envelope');
-rmSync(out, { recursive: true, force: true });
+const { RoomChatController } = modules.controller;
+const { RoomMessageStore } = modules.store;
+const { EphemeralLists } = modules.lists;
+const { decodeInboundMessage } = modules.envelope;
 
 // A Markdown answer with paragraphs, a list and a code block, cut into 500 growing prefixes.
 const paragraph =
@@ -124,7 +100,8 @@ const rounds = [];
 for (let round = 0; round < ROUNDS; round++) rounds.push(streamOneAnswer(`m-${round}`));
 const perChunk = rounds.map((r) => r.wall).sort((a, b) => a - b);
 const perChunkCpu = rounds.map((r) => r.cpu).sort((a, b) => a - b);
-if (rowRedraws !== ROUNDS * CHUNKS) throw new Error(`expected one row redraw per chunk, saw ${rowRedraws}`);
+if (rowRedraws !== ROUNDS * CHUNKS)
+  throw new Error(`expected one row redraw per chunk, saw ${rowRedraws}`);
 
 // Decoding the frames as they come over the socket (JSON + camelCase keys).
 const frameText = (text) =>

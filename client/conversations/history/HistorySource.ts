@@ -204,49 +204,14 @@ export class HistorySource {
 
   // ---- paging ----
 
-  async fetchOlder(): Promise<void> {
-    const anchor = this.entry()?.pages[0]?.nextBeforeMessageId;
-    if (!this.running || this.fetchingOlder || !anchor) return;
-    const signal = this.run.signal;
-    this.fetchingOlder = true;
-    this.changed();
-    await this.fetchEdgePage(
-      { direction: 'before', anchorMessageId: anchor },
-      (current, page, param) => {
-        if (page.messageIds.length > 0) {
-          return { pages: [page, ...current.pages], pageParams: [param, ...current.pageParams] };
-        }
-        const [first, ...rest] = current.pages;
-        const marker = { nextBeforeMessageId: page.nextBeforeMessageId };
-        return { pages: [{ ...first, ...marker }, ...rest], pageParams: current.pageParams };
-      },
-    );
-    if (signal.aborted) return;
-    this.fetchingOlder = false;
-    this.changed();
+  /** Fetches the page before the oldest loaded one, if there is one and none is on its way. */
+  fetchOlder(): Promise<void> {
+    return this.fetchEdge('older');
   }
 
-  async fetchNewer(): Promise<void> {
-    const anchor = this.entry()?.pages.at(-1)?.nextAfterMessageId;
-    if (!this.running || this.fetchingNewer || !anchor) return;
-    const signal = this.run.signal;
-    this.fetchingNewer = true;
-    this.changed();
-    await this.fetchEdgePage(
-      { direction: 'after', anchorMessageId: anchor },
-      (current, page, param) => {
-        if (page.messageIds.length > 0) {
-          return { pages: [...current.pages, page], pageParams: [...current.pageParams, param] };
-        }
-        const pages = current.pages.slice();
-        const last = pages.length - 1;
-        pages[last] = { ...pages[last], nextAfterMessageId: page.nextAfterMessageId };
-        return { pages, pageParams: current.pageParams };
-      },
-    );
-    if (signal.aborted) return;
-    this.fetchingNewer = false;
-    this.changed();
+  /** Fetches the page after the newest loaded one, if there is one and none is on its way. */
+  fetchNewer(): Promise<void> {
+    return this.fetchEdge('newer');
   }
 
   /**
@@ -424,26 +389,59 @@ export class HistorySource {
     }
   }
 
-  private async fetchEdgePage(
-    param: HistoryPageParam,
-    attach: (current: HistoryEntry, page: HistoryPage, param: HistoryPageParam) => HistoryEntry,
-  ): Promise<void> {
+  private async fetchEdge(side: 'older' | 'newer'): Promise<void> {
     const scope = this.scope;
-    if (!scope) return;
+    const older = side === 'older';
+    const entry = this.entry();
+    const anchor = older
+      ? entry?.pages[0]?.nextBeforeMessageId
+      : entry?.pages.at(-1)?.nextAfterMessageId;
+    const busy = older ? this.fetchingOlder : this.fetchingNewer;
+    if (!scope || !this.running || busy || !anchor) return;
+    const setBusy = (value: boolean) => {
+      if (older) this.fetchingOlder = value;
+      else this.fetchingNewer = value;
+      this.changed();
+    };
     const signal = this.run.signal;
     const generation = this.generation;
+    const param: HistoryPageParam = {
+      direction: older ? 'before' : 'after',
+      anchorMessageId: anchor,
+    };
+    setBusy(true);
     try {
       const response = await this.read(scope, param, signal);
       if (signal.aborted || generation !== this.generation) return;
       const { page, param: finalParam } = this.absorb(scope, param, response);
-      updateHistory(this.env.queryClient, scope, (current) =>
-        current && current.pages.length > 0 ? attach(current, page, finalParam) : current,
-      );
+      updateHistory(this.env.queryClient, scope, (current) => {
+        if (!current || current.pages.length === 0) return current;
+        const pages = current.pages.slice();
+        const pageParams = current.pageParams.slice();
+        if (page.messageIds.length > 0) {
+          if (older) {
+            pages.unshift(page);
+            pageParams.unshift(finalParam);
+          } else {
+            pages.push(page);
+            pageParams.push(finalParam);
+          }
+        } else {
+          // Nothing beyond after all: the edge page takes the answer's marker.
+          const at = older ? 0 : pages.length - 1;
+          pages[at] = older
+            ? { ...pages[at], nextBeforeMessageId: page.nextBeforeMessageId }
+            : { ...pages[at], nextAfterMessageId: page.nextAfterMessageId };
+        }
+        return { pages, pageParams };
+      });
       this.error = null;
     } catch (error) {
       if (signal.aborted) return;
       this.env.log.warn(LOG_PREFIX, 'Loading a page failed:', error);
       this.error = error;
+    } finally {
+      if (!signal.aborted) setBusy(false);
     }
   }
 

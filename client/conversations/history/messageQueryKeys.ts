@@ -44,16 +44,11 @@ export const MessageQueryKeys = {
     anchorMessageId: string | null | undefined,
     firstMessageId?: string,
   ) => {
-    const key = [
-      'messages',
-      'messages',
-      'rawMessagesV2',
-      roomId,
-      threadRootId || null,
-      repliesEnabled ?? false,
+    const key: (string | boolean | null)[] = [
+      ...MessageQueryKeys.rawMessagesOf(roomId, threadRootId, repliesEnabled),
       direction,
       anchorMessageId ?? null,
-    ] as (string | boolean | null)[];
+    ];
     if (!anchorMessageId && firstMessageId !== undefined) key.push(firstMessageId);
     return key;
   },

@@ -70,45 +70,50 @@ function toPage(body: HistoryBody): HistoryPageResponse {
   };
 }
 
-/** A page of a room's history; "before" without an anchor is the latest page. */
-export async function getMessages(
-  roomId: string,
-  request: HistoryRequest & { repliesView: boolean },
-  signal?: AbortSignal,
+async function readHistoryPage(
+  path: string,
+  request: HistoryRequest,
+  repliesView: boolean | undefined,
+  signal: AbortSignal | undefined,
 ): Promise<HistoryPageResponse> {
   const query = queryString([
     ['limit', request.limit ?? HISTORY_PAGE_SIZE],
     ['direction', request.direction],
     ['anchor_message_id', request.anchorMessageId],
     ['include_deleted', 'false'],
-    ['replies_view', request.repliesView ? 'true' : 'false'],
+    ['replies_view', repliesView === undefined ? undefined : String(repliesView)],
   ]);
-  const body = await apiRequest<HistoryBody>(
-    versionedPath(`${MESSAGES_PATH}/${segment(roomId)}/history`) + query,
-    { signal },
-  );
+  const body = await apiRequest<HistoryBody>(versionedPath(path) + query, { signal });
   return toPage(body ?? {});
 }
 
+/** A page of a room's history; "before" without an anchor is the latest page. */
+export function getMessages(
+  roomId: string,
+  request: HistoryRequest & { repliesView: boolean },
+  signal?: AbortSignal,
+): Promise<HistoryPageResponse> {
+  return readHistoryPage(
+    `${MESSAGES_PATH}/${segment(roomId)}/history`,
+    request,
+    request.repliesView,
+    signal,
+  );
+}
+
 /** A page of one thread's replies, with the thread's root. */
-export async function getReplyMessages(
+export function getReplyMessages(
   roomId: string,
   threadRootId: string,
   request: HistoryRequest,
   signal?: AbortSignal,
 ): Promise<HistoryPageResponse> {
-  const query = queryString([
-    ['limit', request.limit ?? HISTORY_PAGE_SIZE],
-    ['direction', request.direction],
-    ['anchor_message_id', request.anchorMessageId],
-    ['include_deleted', 'false'],
-  ]);
-  const body = await apiRequest<HistoryBody>(
-    versionedPath(`${MESSAGES_PATH}/${segment(roomId)}/replies/${segment(threadRootId)}/history`) +
-      query,
-    { signal },
+  return readHistoryPage(
+    `${MESSAGES_PATH}/${segment(roomId)}/replies/${segment(threadRootId)}/history`,
+    request,
+    undefined,
+    signal,
   );
-  return toPage(body ?? {});
 }
 
 export async function getMessage(

@@ -1,5 +1,10 @@
 /** The message record every conversation screen shows, and the vocabulary of its parts. */
 
+import type { SendMessageArgs } from '../realtime/chatEvents';
+
+/** What the client sent for an optimistic message, kept on it so that Retry can send it again. */
+export type SentMessageArgs = SendMessageArgs;
+
 export const EMessageRole = {
   User: 'user',
   Assistant: 'assistant',
@@ -127,20 +132,6 @@ export interface ReplyMembership {
   lastReadMessageId?: string | null;
   notificationLevel?: string;
   lastReadCount?: number;
-}
-
-/** What the client sent for an optimistic message, kept on it so that Retry can send it again. */
-export interface SentMessageArgs {
-  message: string;
-  filePaths: string[];
-  mentions?: { name: string; id: string }[];
-  originalMessageId: string;
-  dmUserIds?: string[];
-  enableConnectors: boolean;
-  threadRootId?: string;
-  isBroadcast: boolean;
-  mode: string;
-  timezone: string;
 }
 
 export interface MessageRecord {

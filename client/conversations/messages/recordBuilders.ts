@@ -31,41 +31,39 @@ export function clientTimestamp(nowMs: number): string {
   return generateTimestamp(new Date(nowMs));
 }
 
-/** The stored form of a user's "new_message". */
-export function generateUserMessage(event: NewMessageFields): MessageRecord {
+/** Fields every stored record takes from its "new_message" event. */
+function storedFields(event: NewMessageFields) {
   return {
     id: String(event.id),
-    role: EMessageRole.User,
     type: 'text',
     content: contentOf(event.content),
     timestamp: text(event.timestamp) ?? '',
     editedAt: optionalId(event.editedAt) ?? null,
     isDeleted: false,
+    threadRootId: optionalId(event.threadRootId),
+    triggeringMessageId: optionalId(event.triggeringMessageId),
+    threadRootPreview: text(event.threadRootPreview),
+    isBroadcast: event.isBroadcast === true,
+  };
+}
+
+/** The stored form of a user's "new_message". */
+export function generateUserMessage(event: NewMessageFields): MessageRecord {
+  return {
+    ...storedFields(event),
+    role: EMessageRole.User,
     userId: text(event.userId),
     userName: text(event.userName),
     userEmail: text(event.userEmail),
-    threadRootId: optionalId(event.threadRootId),
-    triggeringMessageId: optionalId(event.triggeringMessageId),
     originalMessageId: optionalId(event.originalMessageId),
-    threadRootPreview: text(event.threadRootPreview),
-    isBroadcast: event.isBroadcast === true,
   };
 }
 
 /** The stored form of the agent's "new_message". */
 export function generateAiMessage(event: NewMessageFields): MessageRecord {
   return {
-    id: String(event.id),
+    ...storedFields(event),
     role: EMessageRole.Assistant,
-    type: 'text',
-    content: contentOf(event.content),
-    timestamp: text(event.timestamp) ?? '',
-    editedAt: optionalId(event.editedAt) ?? null,
-    isDeleted: false,
-    threadRootId: optionalId(event.threadRootId),
-    triggeringMessageId: optionalId(event.triggeringMessageId),
-    threadRootPreview: text(event.threadRootPreview),
-    isBroadcast: event.isBroadcast === true,
     groundingMetadata: event.groundingMetadata,
     ...agentAuthorFields(),
   };
