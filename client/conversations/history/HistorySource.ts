@@ -225,11 +225,7 @@ export class HistorySource {
     this.refreshing++;
     this.changed();
     try {
-      const param = initialPageParam(this.view.targetMessageId);
-      const response = await this.read(scope, param, signal);
-      if (signal.aborted) return;
-      const { page, param: finalParam } = this.absorb(scope, param, response);
-      this.replaceEntry(scope, page, finalParam);
+      if (!(await this.loadFirstPage(scope, signal))) return;
       this.error = null;
     } catch (error) {
       if (signal.aborted) return;
@@ -364,6 +360,16 @@ export class HistorySource {
     }
   }
 
+  /** Reads the first page (around the target, else the latest) as the entry's only page. */
+  private async loadFirstPage(scope: HistoryScope, signal: AbortSignal): Promise<boolean> {
+    const param = initialPageParam(this.view.targetMessageId);
+    const response = await this.read(scope, param, signal);
+    if (signal.aborted) return false;
+    const { page, param: finalParam } = this.absorb(scope, param, response);
+    this.replaceEntry(scope, page, finalParam);
+    return true;
+  }
+
   private async loadInitial(): Promise<void> {
     const scope = this.scope;
     if (!scope || this.loading) return;
@@ -372,11 +378,7 @@ export class HistorySource {
     this.error = null;
     this.changed();
     try {
-      const param = initialPageParam(this.view.targetMessageId);
-      const response = await this.read(scope, param, signal);
-      if (signal.aborted) return;
-      const { page, param: finalParam } = this.absorb(scope, param, response);
-      this.replaceEntry(scope, page, finalParam);
+      await this.loadFirstPage(scope, signal);
     } catch (error) {
       if (signal.aborted) return;
       this.env.log.warn(LOG_PREFIX, 'Loading messages failed:', error);
