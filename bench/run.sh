@@ -20,6 +20,10 @@ node bench/client/first-load.mjs login.html
 echo "## Room timestamp updates over 2,000-room lists"
 node bench/client/room-timestamps.mjs
 
+echo "## Realtime gateway and room chat controller"
+node bench/client/realtime-dispatch.mjs
+node bench/client/chat-chunks.mjs
+
 echo "## Start-up and memory against MiniBrowser"
 xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- timeout 600 node bench/startup/startup.mjs
 

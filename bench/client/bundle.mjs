@@ -20,6 +20,8 @@ export async function bundleClientModules(entries, { external = [] } = {}) {
     await build({
       configFile: false,
       logLevel: 'error',
+      mode: 'production',
+      define: { 'process.env.NODE_ENV': '"production"' },
       build: {
         outDir: out,
         emptyOutDir: true,
