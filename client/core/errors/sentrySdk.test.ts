@@ -67,4 +67,24 @@ describe('error-reporting client settings', () => {
     expect(event).toContain('"Authorization":"[Filtered]"');
     expect(sent.join('\n')).not.toMatch(/eyJsecret|tk-42|r-1/);
   });
+
+  it("names the shell's web engine on every report", async () => {
+    const sent: string[] = [];
+    Sentry.init({
+      ...buildSentryOptions(settings, '1.138.0', { name: 'WebKitGTK', version: '2.50.6' }),
+      integrations: [],
+      transport: () => ({
+        send: async (envelope) => {
+          sent.push(JSON.stringify(envelope));
+          return {};
+        },
+        flush: async () => true,
+      }),
+    });
+    Sentry.captureMessage('drawn wrongly');
+    await Sentry.flush(500);
+    const event = sent.find((text) => text.includes('drawn wrongly'));
+    expect(event).toContain('"web_engine":"WebKitGTK 2.50.6"');
+    expect(event).toContain('"web_engine":{"name":"WebKitGTK","version":"2.50.6"}');
+  });
 });
