@@ -9,6 +9,8 @@ import { Session } from './webdriver';
 export interface ShellApp {
   session: Session;
   dataHome: string;
+  /** What the shell (and its driver) wrote to standard output and error so far. */
+  log: () => string;
   close: () => Promise<void>;
 }
 
@@ -54,6 +56,7 @@ export async function launchShell(
   return {
     session,
     dataHome,
+    log: () => driver.output(),
     close: async () => {
       await session.delete().catch(() => undefined);
       await driver.stop();

@@ -32,6 +32,15 @@ struct FakeWindow : platform::Window {
   std::vector<std::string> calls;
 };
 
+struct FakeView : platform::WebView {
+  void LoadUri(const std::string&) override {}
+  std::string Uri() const override { return "app://localhost/"; }
+  void ExecuteEditCommand(platform::EditCommand) override {}
+  void RunScript(const std::string&) override {}
+  void CrashContentProcess() override { ++crashes; }
+  int crashes = 0;
+};
+
 struct FakeOpener : platform::UrlOpener {
   void Open(const std::string& url, std::function<void(std::optional<std::string>)> done) override {
     opened.push_back(url);
@@ -50,19 +59,24 @@ class BridgeOpsTest : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         deep_links_({"nimbrel://cold"}),
         storage_key_(nullptr, folder_ / "keys"),
-        router_("tok", BridgeServices{&opener_, &deep_links_, &storage_key_}) {
+        router_("tok",
+                BridgeServices{&opener_, &deep_links_, &storage_key_, "WebKitGTK", "2.50.6"}) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    router_.SetMainWindow(&window_, nullptr);
+    router_.SetMainWindow(&window_, &view_);
   }
   ~BridgeOpsTest() override { std::filesystem::remove_all(folder_); }
 
   platform::BridgeReply Call(std::string_view op, std::string_view args_json) {
+    return CallOn(router_, op, args_json);
+  }
+  static platform::BridgeReply CallOn(BridgeRouter& router, std::string_view op,
+                                      std::string_view args_json) {
     const std::string message = "{\"op\":\"" + std::string(op) +
                                 "\",\"args\":" + std::string(args_json) + ",\"token\":\"tok\"}";
     platform::BridgeReply result;
     int replies = 0;
-    router_.OnMessage("app://localhost/r/1", message, [&](platform::BridgeReply reply) {
+    router.OnMessage("app://localhost/r/1", message, [&](platform::BridgeReply reply) {
       result = std::move(reply);
       ++replies;
     });
@@ -72,6 +86,7 @@ class BridgeOpsTest : public ::testing::Test {
 
   std::filesystem::path folder_;
   FakeWindow window_;
+  FakeView view_;
   FakeOpener opener_;
   DeepLinkIntake deep_links_;
   StorageKeyService storage_key_;
@@ -89,6 +104,7 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
       {"app.version", "{}", true, "\"1.138.0\""},
       {"app.version", "[1]", false, "takes no arguments"},
       {"app.version", "{\"x\":1}", false, "takes no arguments"},
+      {"app.engine", "null", true, "{\"name\":\"WebKitGTK\",\"version\":\"2.50.6\"}"},
       {"window.isMaximized", "null", true, "false"},
       {"window.isMaximized", "true", false, "takes no arguments"},
       {"window.minimize", "null", true, "null"},
@@ -118,6 +134,8 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
       {"url.open", "{\"url\":\" https://x.test\"}", false, "only opens mailto:"},
       {"window.fly", "null", false, "unknown host operation \"window.fly\""},
       {"", "null", false, "unknown host operation \"\""},
+      // Test-only operations do not exist outside automation.
+      {"test.crashContentProcess", "null", false, "unknown host operation"},
   };
   for (const auto& c : cases) {
     const auto reply = Call(c.op, c.args);
@@ -131,6 +149,18 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"https://example.com/a?b#c", "mailto:a@b.c",
                                                       "tel:+4912345"}));
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"minimize", "unmaximize", "drag"}));
+  EXPECT_EQ(view_.crashes, 0);
+}
+
+TEST_F(BridgeOpsTest, AutomationAddsTheCrashTrigger) {
+  BridgeServices services;
+  services.automation = true;
+  BridgeRouter driven("tok", services);
+  driven.SetMainWindow(&window_, &view_);
+  EXPECT_FALSE(CallOn(driven, "test.crashContentProcess", "{\"now\":1}").ok);
+  EXPECT_EQ(view_.crashes, 0);
+  EXPECT_EQ(CallOn(driven, "test.crashContentProcess", "null").payload, "null");
+  EXPECT_EQ(view_.crashes, 1);
 }
 
 TEST_F(BridgeOpsTest, WindowOperationsActAndReportTheirState) {
@@ -163,6 +193,8 @@ TEST_F(BridgeOpsTest, ListenFlushesHeldLinksAndStorageKeyIsStable) {
   EXPECT_TRUE(Call("deepLink.listen", "null").ok);
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0], (std::vector<std::string>{"nimbrel://cold"}));
+  // Delivered once: the page cannot have it a second time by asking.
+  EXPECT_EQ(Call("deepLink.getCurrent", "null").payload, "null");
 
   const auto first = Call("auth.storageKey", "null");
   const auto second = Call("auth.storageKey", "{}");

@@ -15,6 +15,7 @@ GtkShellApplication::GtkShellApplication(std::string app_id, bool unique)
 
 GtkShellApplication::~GtkShellApplication() {
   if (socket_watch_ != 0) g_source_remove(socket_watch_);
+  if (first_load_idle_ != 0) g_source_remove(first_load_idle_);
   if (window_) g_signal_handlers_disconnect_by_data(window_->gtk_window(), this);
   window_.reset();
   web_view_.reset();
@@ -122,6 +123,17 @@ void GtkShellApplication::CreateMainWindow() {
   }
   if (services_->on_main_window) services_->on_main_window(window_.get(), web_view_.get());
   web_view_->LoadUri(spec_->start_uri);
+  if (services_->on_first_load_started) {
+    // When the loop is next idle: the window shows first, while the content process starts.
+    first_load_idle_ = g_idle_add(
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkShellApplication*>(data);
+          self->first_load_idle_ = 0;
+          self->services_->on_first_load_started();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
   if (spec_->open_inspector) web_view_->ShowInspector();
 }
 
