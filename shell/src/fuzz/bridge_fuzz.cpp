@@ -1,6 +1,6 @@
 // Host calls as a page could post them. The first byte picks what the rest feeds:
 //   0: a whole message through the router (origin check passed, token "t", every operation with
-//      fakes behind it, test-only ones included);
+//      fakes behind it);
 //   1: an `args` value through every argument reader;
 //   2: a deep link through the structure check and the intake.
 // Whatever the input, each call must be answered exactly once, and nothing may crash or leak.
@@ -37,7 +37,6 @@ struct NullView : platform::WebView {
   std::string Uri() const override { return "app://localhost/"; }
   void ExecuteEditCommand(platform::EditCommand) override {}
   void RunScript(const std::string&) override {}
-  void CrashContentProcess() override {}
 };
 
 struct NullOpener : platform::UrlOpener {
@@ -69,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       services.deep_links = &links;
       services.engine_name = "Engine";
       services.engine_version = "1.2.3";
-      services.automation = true;
       BridgeRouter router("t", services);
       router.SetMainWindow(&window, &view);
       AnsweredOnce([&](platform::BridgeReplyFn reply) {

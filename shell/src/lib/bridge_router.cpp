@@ -93,18 +93,10 @@ void StorageKeyOp(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
   });
 }
 
-void CrashContentProcess(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
-  if (c.view == nullptr) return reply(Failure("the main view is not available"));
-  reply(Success("null"));
-  c.view->CrashContentProcess();
-}
-
 struct BridgeOp {
   std::string_view name;
   ArgsReader read;
   void (*handle)(const Context&, const OpArgs&, const BridgeReplyFn&);
-  // Answered only under --automation; for everyone else the operation does not exist.
-  bool automation_only = false;
 };
 
 // Every operation the page can call. A new one is one row here, one reader if it takes arguments,
@@ -122,12 +114,11 @@ constexpr BridgeOp kOps[] = {
     {"deepLink.getCurrent", ReadNoArgs, DeepLinkCurrent},
     {"deepLink.listen", ReadNoArgs, DeepLinkListen},
     {"auth.storageKey", ReadNoArgs, StorageKeyOp},
-    {"test.crashContentProcess", ReadNoArgs, CrashContentProcess, true},
 };
 
-const BridgeOp* FindOp(std::string_view name, bool automation) {
+const BridgeOp* FindOp(std::string_view name) {
   for (const auto& op : kOps) {
-    if (op.name == name && (automation || !op.automation_only)) return &op;
+    if (op.name == name) return &op;
   }
   return nullptr;
 }
@@ -144,7 +135,7 @@ void BridgeRouter::OnMessage(std::string_view sender_uri, std::string_view messa
   if (!call->has_token() || !SameSecret(call->token(), token_)) {
     return reply(Failure(std::string(kRefusedCaller)));
   }
-  const BridgeOp* op = FindOp(call->op(), services_.automation);
+  const BridgeOp* op = FindOp(call->op());
   if (op == nullptr) return reply(Failure("unknown host operation " + JsonQuote(call->op())));
   OpArgs args;
   std::string error;

@@ -22,8 +22,6 @@ struct BridgeServices {
   // The web engine's name and version, for the page's error reports.
   std::string engine_name;
   std::string engine_version;
-  // Started with --automation: the test-only operations answer too.
-  bool automation = false;
 };
 
 // Answers the page's host calls. A message is only acted on when it comes from one of the

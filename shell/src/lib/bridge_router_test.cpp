@@ -37,8 +37,6 @@ struct FakeView : platform::WebView {
   std::string Uri() const override { return "app://localhost/"; }
   void ExecuteEditCommand(platform::EditCommand) override {}
   void RunScript(const std::string&) override {}
-  void CrashContentProcess() override { ++crashes; }
-  int crashes = 0;
 };
 
 struct FakeOpener : platform::UrlOpener {
@@ -68,15 +66,11 @@ class BridgeOpsTest : public ::testing::Test {
   ~BridgeOpsTest() override { std::filesystem::remove_all(folder_); }
 
   platform::BridgeReply Call(std::string_view op, std::string_view args_json) {
-    return CallOn(router_, op, args_json);
-  }
-  static platform::BridgeReply CallOn(BridgeRouter& router, std::string_view op,
-                                      std::string_view args_json) {
     const std::string message = "{\"op\":\"" + std::string(op) +
                                 "\",\"args\":" + std::string(args_json) + ",\"token\":\"tok\"}";
     platform::BridgeReply result;
     int replies = 0;
-    router.OnMessage("app://localhost/r/1", message, [&](platform::BridgeReply reply) {
+    router_.OnMessage("app://localhost/r/1", message, [&](platform::BridgeReply reply) {
       result = std::move(reply);
       ++replies;
     });
@@ -134,8 +128,6 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
       {"url.open", "{\"url\":\" https://x.test\"}", false, "only opens mailto:"},
       {"window.fly", "null", false, "unknown host operation \"window.fly\""},
       {"", "null", false, "unknown host operation \"\""},
-      // Test-only operations do not exist outside automation.
-      {"test.crashContentProcess", "null", false, "unknown host operation"},
   };
   for (const auto& c : cases) {
     const auto reply = Call(c.op, c.args);
@@ -149,18 +141,6 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"https://example.com/a?b#c", "mailto:a@b.c",
                                                       "tel:+4912345"}));
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"minimize", "unmaximize", "drag"}));
-  EXPECT_EQ(view_.crashes, 0);
-}
-
-TEST_F(BridgeOpsTest, AutomationAddsTheCrashTrigger) {
-  BridgeServices services;
-  services.automation = true;
-  BridgeRouter driven("tok", services);
-  driven.SetMainWindow(&window_, &view_);
-  EXPECT_FALSE(CallOn(driven, "test.crashContentProcess", "{\"now\":1}").ok);
-  EXPECT_EQ(view_.crashes, 0);
-  EXPECT_EQ(CallOn(driven, "test.crashContentProcess", "null").payload, "null");
-  EXPECT_EQ(view_.crashes, 1);
 }
 
 TEST_F(BridgeOpsTest, WindowOperationsActAndReportTheirState) {

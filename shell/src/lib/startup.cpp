@@ -145,9 +145,9 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     const platform::WebEngineInfo engine = platform.WebEngine();
     log << "nimbrel: web engine " << engine.name << " " << engine.version << "\n";
 
-    BridgeRouter bridge(context.bridge_token,
-                        BridgeServices{url_opener.get(), &deep_links, &storage_key, engine.name,
-                                       engine.version, options.automation});
+    BridgeRouter bridge(
+        context.bridge_token,
+        BridgeServices{url_opener.get(), &deep_links, &storage_key, engine.name, engine.version});
     platform::WebView* main_view = nullptr;
     deep_links.SetEmitter([&main_view](const std::vector<std::string>& links) {
       if (main_view == nullptr || !IsSameOrigin(main_view->Uri(), config::kAppOrigin)) {

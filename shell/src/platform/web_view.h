@@ -16,9 +16,6 @@ class WebView {
   virtual void ExecuteEditCommand(EditCommand command) = 0;
   // Runs a script in the page's main world, without waiting for it.
   virtual void RunScript(const std::string& script) = 0;
-  // Automation only: ends the content process the way a crash would, so that recovery can be
-  // tested.
-  virtual void CrashContentProcess() = 0;
 };
 
 }  // namespace nimbrel::platform

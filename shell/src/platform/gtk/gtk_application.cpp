@@ -73,9 +73,24 @@ RunResult GtkShellApplication::Run(const AppSpec& spec, const AppServices& servi
   };
   const guint term_watch = g_unix_signal_add(SIGTERM, quit, app_.get());
   const guint int_watch = g_unix_signal_add(SIGINT, quit, app_.get());
+  // The test-only crash trigger: a driven session ends when its page crashes, so the tests of
+  // crash recovery reach the shell from outside the page. (SIGUSR1 belongs to JavaScriptCore's
+  // garbage collector.)
+  guint crash_watch = 0;
+  if (spec.automation) {
+    crash_watch = g_unix_signal_add(
+        SIGUSR2,
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkShellApplication*>(data);
+          if (self->web_view_) self->web_view_->CrashContentProcess();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
   const int status = g_application_run(G_APPLICATION(app_.get()), argc, c_argv.data());
   g_source_remove(term_watch);
   g_source_remove(int_watch);
+  if (crash_watch != 0) g_source_remove(crash_watch);
   if (!web_view_) return {status, "the main window could not be created"};
   return {status, ""};
 }

@@ -172,14 +172,8 @@ void GtkShellWebView::RunScript(const std::string& script) {
 }
 
 void GtkShellWebView::CrashContentProcess() {
-  // Outside the bridge call that asked for it, which must be answered first.
   simulating_crash_ = true;
-  g_idle_add(
-      +[](gpointer view) -> gboolean {
-        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
-        return G_SOURCE_REMOVE;
-      },
-      view_.get());
+  webkit_web_view_terminate_web_process(view_.get());
 }
 
 void GtkShellWebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -191,6 +185,9 @@ void GtkShellWebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, 
       break;
     case WEBKIT_LOAD_COMMITTED: {
       self->main_frame_loading_ = false;
+      if (std::exchange(self->recovering_from_crash_, false)) {
+        std::cerr << "nimbrel: the page is back after the crash\n";
+      }
       const char* uri = webkit_web_view_get_uri(view);
       self->committed_uri_ = uri != nullptr ? uri : "";
       if (self->services_.on_page_changed) self->services_.on_page_changed();
@@ -413,6 +410,7 @@ void GtkShellWebView::OnWebProcessTerminated(WebKitWebView* view,
             << "\n";
   // A blank window helps nobody: reload, unless the page keeps crashing it.
   if (self->services_.reload_after_crash && self->services_.reload_after_crash()) {
+    self->recovering_from_crash_ = true;
     webkit_web_view_reload(view);
   }
 }

@@ -36,7 +36,9 @@ class GtkShellWebView : public WebView {
   std::string Uri() const override;
   void ExecuteEditCommand(EditCommand command) override;
   void RunScript(const std::string& script) override;
-  void CrashContentProcess() override;
+  // Under automation only: ends the content process the way a crash would, so that recovery can
+  // be tested (see GtkShellApplication::Run).
+  void CrashContentProcess();
 
  private:
   static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
@@ -77,6 +79,8 @@ class GtkShellWebView : public WebView {
   std::string committed_uri_;
   // The next termination by API is the test-only stand-in for a crash.
   bool simulating_crash_ = false;
+  // Reloading after a crash; the next commit says the page is back.
+  bool recovering_from_crash_ = false;
 };
 
 }  // namespace nimbrel::platform::gtk
