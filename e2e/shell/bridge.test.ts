@@ -4,7 +4,13 @@ import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
-import { invokeHost as invoke, launchShell, removeDataHome, type ShellApp } from '../support/shell';
+import {
+  inSandboxedFrame,
+  invokeHost as invoke,
+  launchShell,
+  removeDataHome,
+  type ShellApp,
+} from '../support/shell';
 
 const HAS_WINDOW_MANAGER = existsSync('/usr/bin/openbox');
 
@@ -65,36 +71,20 @@ describe('host bridge in the desktop shell', () => {
   });
 
   it('refuses bridge calls from a sandboxed frame inside our page', async () => {
-    await app.session.execute(`
-      const frame = document.createElement('iframe');
-      frame.id = 'sandboxed';
-      frame.sandbox = 'allow-scripts';
-      frame.srcdoc = '<p>untrusted content</p>';
-      const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
-      document.body.append(frame);
-      await loaded;
-      return true;`);
-    const frame = await app.session.command<Record<string, string>>('POST', '/element', {
-      using: 'css selector',
-      value: '#sandboxed',
-    });
-    await app.session.command('POST', '/frame', { id: frame });
-    try {
-      const report = await app.session.execute<{ parentHost: string; call: string }>(`
+    const report = await inSandboxedFrame(app, () =>
+      app.session.execute<{ parentHost: string; call: string }>(`
         const out = {};
         try { out.parentHost = typeof parent.__NIMBREL_HOST__; } catch (e) { out.parentHost = 'blocked'; }
         const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.nimbrel;
         out.call = !channel ? 'no channel' : await channel
           .postMessage({ op: 'app.version', args: null, token: 'guess' })
           .then((v) => 'answered ' + JSON.stringify(v), (e) => 'refused ' + String(e && e.message || e));
-        return out;`);
-      expect(report.parentHost).toBe('blocked');
-      expect(report.call).not.toMatch(/^answered/);
-      if (report.call !== 'no channel') {
-        expect(report.call).toMatch(/only accepted from the application's own pages/);
-      }
-    } finally {
-      await app.session.command('POST', '/frame', { id: null });
+        return out;`),
+    );
+    expect(report.parentHost).toBe('blocked');
+    expect(report.call).not.toMatch(/^answered/);
+    if (report.call !== 'no channel') {
+      expect(report.call).toMatch(/only accepted from the application's own pages/);
     }
   });
 

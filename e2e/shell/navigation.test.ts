@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
 import {
+  inSandboxedFrame,
   installFakeBrowser,
   launchShell,
   openedAddresses,
@@ -219,23 +220,8 @@ describe('navigation limits in the desktop shell', () => {
   it('lets our page show notifications, but not a sandboxed frame inside it', async () => {
     await freshAppPage();
     expect(await app.session.execute('return Notification.permission;')).toBe('granted');
-    await app.session.execute(`
-      const frame = document.createElement('iframe');
-      frame.id = 'untrusted';
-      frame.sandbox = 'allow-scripts';
-      frame.srcdoc = '<p>untrusted</p>';
-      frame.style.cssText = 'position:fixed;left:0;top:0;width:300px;height:200px;z-index:2147483647';
-      const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
-      document.body.append(frame);
-      await loaded;
-      return true;`);
-    const frame = await app.session.command<Record<string, string>>('POST', '/element', {
-      using: 'css selector',
-      value: '#untrusted',
-    });
-    await app.session.command('POST', '/frame', { id: frame });
-    try {
-      expect(await app.session.execute('return Notification.permission;')).toBe('default');
+    const asked = await inSandboxedFrame(app, async () => {
+      const before = await app.session.execute('return Notification.permission;');
       // A real press, so that the request is not refused merely for lacking a user gesture.
       await app.session.execute(`
         const ask = document.createElement('button');
@@ -247,10 +233,9 @@ describe('navigation limits in the desktop shell', () => {
         document.body.append(ask);
         return true;`);
       await app.session.click('#ask');
-      expect(await app.session.execute('return await window.__answer;')).toBe('denied');
-    } finally {
-      await app.session.command('POST', '/frame', { id: null });
-    }
+      return { before, answer: await app.session.execute('return await window.__answer;') };
+    });
+    expect(asked).toEqual({ before: 'default', answer: 'denied' });
     expect(await app.session.execute('return Notification.permission;')).toBe('granted');
   });
 });

@@ -197,3 +197,31 @@ export const placeLink = (app: ShellApp, id: string, href: string, attributes = 
     href,
     attributes,
   );
+
+/**
+ * Runs `body` with the session inside a sandboxed frame of untrusted inline content (an opaque
+ * origin) placed over our page, then returns the session to the page.
+ */
+export async function inSandboxedFrame<T>(app: ShellApp, body: () => Promise<T>): Promise<T> {
+  await app.session.execute(`
+    const frame = document.createElement('iframe');
+    frame.id = 'e2e-sandboxed';
+    frame.sandbox = 'allow-scripts';
+    frame.srcdoc = '<p>untrusted content</p>';
+    frame.style.cssText = 'position:fixed;left:0;top:0;width:300px;height:200px;z-index:2147483647';
+    const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+    document.body.append(frame);
+    await loaded;
+    return true;`);
+  const frame = await app.session.command<Record<string, string>>('POST', '/element', {
+    using: 'css selector',
+    value: '#e2e-sandboxed',
+  });
+  await app.session.command('POST', '/frame', { id: frame });
+  try {
+    return await body();
+  } finally {
+    await app.session.command('POST', '/frame', { id: null });
+    await app.session.execute(`document.getElementById('e2e-sandboxed')?.remove(); return true;`);
+  }
+}

@@ -15,6 +15,23 @@ const settings = getEnvConfig({
 
 afterEach(() => Sentry.close(0));
 
+/** Starts the SDK with these options; the returned list fills with each envelope it would send. */
+function startCapturing(options: Sentry.BrowserOptions): string[] {
+  const sent: string[] = [];
+  Sentry.init({
+    ...options,
+    integrations: [],
+    transport: () => ({
+      send: async (envelope) => {
+        sent.push(JSON.stringify(envelope));
+        return {};
+      },
+      flush: async () => true,
+    }),
+  });
+  return sent;
+}
+
 describe('error-reporting client settings', () => {
   it('follow the deployment', () => {
     const options = buildSentryOptions(settings, '1.138.0');
@@ -42,18 +59,7 @@ describe('error-reporting client settings', () => {
   });
 
   it('an event with a bearer header and a stream ticket leaves scrubbed', async () => {
-    const sent: string[] = [];
-    Sentry.init({
-      ...buildSentryOptions(settings, '1.138.0'),
-      integrations: [],
-      transport: () => ({
-        send: async (envelope) => {
-          sent.push(JSON.stringify(envelope));
-          return {};
-        },
-        flush: async () => true,
-      }),
-    });
+    const sent = startCapturing(buildSentryOptions(settings, '1.138.0'));
     Sentry.captureEvent({
       message: 'request failed',
       request: {
@@ -69,18 +75,9 @@ describe('error-reporting client settings', () => {
   });
 
   it("names the shell's web engine on every report", async () => {
-    const sent: string[] = [];
-    Sentry.init({
-      ...buildSentryOptions(settings, '1.138.0', { name: 'WebKitGTK', version: '2.50.6' }),
-      integrations: [],
-      transport: () => ({
-        send: async (envelope) => {
-          sent.push(JSON.stringify(envelope));
-          return {};
-        },
-        flush: async () => true,
-      }),
-    });
+    const sent = startCapturing(
+      buildSentryOptions(settings, '1.138.0', { name: 'WebKitGTK', version: '2.50.6' }),
+    );
     Sentry.captureMessage('drawn wrongly');
     await Sentry.flush(500);
     const event = sent.find((text) => text.includes('drawn wrongly'));
