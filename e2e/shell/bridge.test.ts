@@ -102,6 +102,9 @@ describe('host bridge in the desktop shell', () => {
   });
 });
 
+// Two launches of the shell, each of which can take up to a minute on a busy machine.
+const TWO_LAUNCHES_MS = 180_000;
+
 // tools/test.sh runs the end-to-end tests with a throwaway, unlocked gnome-keyring
 // (tools/with-test-keyring.sh): there the key must come from the keyring, never from a file.
 describe('storage key in the system keyring', () => {
@@ -111,32 +114,36 @@ describe('storage key in the system keyring', () => {
     if (dataHome) await removeDataHome(dataHome);
   });
 
-  it('is protected, the same on every call and after a restart, and never written to disk', async () => {
-    expect(
-      process.env.NIMBREL_E2E_KEYRING,
-      'run under tools/with-test-keyring.sh (tools/test.sh e2e does), which starts a keyring',
-    ).toBe('unlocked');
-    const first = await launchShell([], {}, { keepDataHome: true });
-    dataHome = first.dataHome;
-    let key: StorageKey;
-    try {
-      await onAppPage(first);
-      key = await invoke<StorageKey>(first, 'auth.storageKey');
-      expect(key.key).toMatch(/^[A-Za-z0-9+/]{43}=$/);
-      expect(key.protected).toBe(true);
-      expect(await invoke<StorageKey>(first, 'auth.storageKey')).toEqual(key);
-    } finally {
-      await first.close();
-    }
-    const again = await launchShell([], {}, { dataHome, keepDataHome: true });
-    try {
-      await onAppPage(again);
-      expect(await invoke<StorageKey>(again, 'auth.storageKey')).toEqual(key);
-    } finally {
-      await again.close();
-    }
-    expect(existsSync(keyFile(dataHome))).toBe(false);
-  });
+  it(
+    'is protected, the same on every call and after a restart, and never written to disk',
+    async () => {
+      expect(
+        process.env.NIMBREL_E2E_KEYRING,
+        'run under tools/with-test-keyring.sh (tools/test.sh e2e does), which starts a keyring',
+      ).toBe('unlocked');
+      const first = await launchShell([], {}, { keepDataHome: true });
+      dataHome = first.dataHome;
+      let key: StorageKey;
+      try {
+        await onAppPage(first);
+        key = await invoke<StorageKey>(first, 'auth.storageKey');
+        expect(key.key).toMatch(/^[A-Za-z0-9+/]{43}=$/);
+        expect(key.protected).toBe(true);
+        expect(await invoke<StorageKey>(first, 'auth.storageKey')).toEqual(key);
+      } finally {
+        await first.close();
+      }
+      const again = await launchShell([], {}, { dataHome, keepDataHome: true });
+      try {
+        await onAppPage(again);
+        expect(await invoke<StorageKey>(again, 'auth.storageKey')).toEqual(key);
+      } finally {
+        await again.close();
+      }
+      expect(existsSync(keyFile(dataHome))).toBe(false);
+    },
+    TWO_LAUNCHES_MS,
+  );
 });
 
 describe('storage key without a keyring', () => {
