@@ -353,6 +353,7 @@ describe('desktop shell look with a dark desktop', () => {
         ),
       30_000,
     );
+    await waitForQuietNetwork(app.session);
     const report = await app.session.execute<LookReport>(LOOK_AUDIT);
     const png = await app.session.command<string>('GET', '/screenshot');
     saveScreenshot('shell-sign-in-dark', Buffer.from(png, 'base64'));

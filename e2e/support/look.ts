@@ -39,6 +39,9 @@ export const LOOK_AUDIT = `
   for (let i = 0; i < 50 && ![...document.images].every(settled); i++) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+  await Promise.all([...document.images].map((img) => img.decode().catch(() => undefined)));
+  // Two frames: what was just drawn has been painted when the caller takes a screenshot.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   const describe = (el) =>
     el.tagName.toLowerCase() +
     (el.dataset.testid ? '[data-testid=' + el.dataset.testid + ']' : '') +
