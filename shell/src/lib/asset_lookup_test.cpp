@@ -41,6 +41,7 @@ TEST(AssetTableTest, GeneratorEmbedsEveryFileExceptDotFilesSorted) {
       "/favicon.ico",
       "/index.html",
       "/live/index.html",
+      "/public/assets/logo.png",
       "/r/[roomId].html",
       "/settings/account.html",
   };

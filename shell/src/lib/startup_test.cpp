@@ -104,6 +104,10 @@ TEST_F(StartupTest, RunsTheStepsInOrderOnAContextThreadWithAnEightMebibyteStack)
   EXPECT_TRUE(std::filesystem::is_directory(platform_.spec.data_dir));
   EXPECT_TRUE(platform_.spec.automation);
   EXPECT_EQ(platform_.spec.window.title, "Nimbrel");
+  // The window and taskbar icon is the logo the client build carries.
+  const auto& icon = platform_.spec.window.icon_png;
+  ASSERT_GT(icon.size(), 8u);
+  EXPECT_EQ(std::string(icon.begin() + 1, icon.begin() + 4), "PNG");
   EXPECT_NE(platform_.spec.user_script.find("{\"appStage\":\"local\"}"), std::string::npos);
   EXPECT_NE(platform_.spec.user_script.find("const post = post_nimbrel;"), std::string::npos);
   EXPECT_EQ(platform_.start_page.status, 200);

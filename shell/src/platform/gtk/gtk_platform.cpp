@@ -32,6 +32,9 @@ std::optional<std::string> GtkPlatform::DisplayProblem() {
 
 std::unique_ptr<Application> GtkPlatform::CreateApplication(const std::string& app_id,
                                                             bool unique) {
+  // The windows' class names the installed desktop entry (its StartupWMClass), so docks and task
+  // switchers group them under its name and icon; GTK would derive "Nimbrel" from the program.
+  gdk_set_program_class(app_id.c_str());
   return std::make_unique<GtkShellApplication>(app_id, unique);
 }
 
