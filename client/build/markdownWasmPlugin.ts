@@ -1,0 +1,60 @@
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import type { Plugin } from 'vite';
+
+export const MARKDOWN_WASM_MODULE_ID = 'virtual:markdown-wasm';
+const RESOLVED_ID = `\0${MARKDOWN_WASM_MODULE_ID}`;
+
+export interface MarkdownWasmOptions {
+  /** `client/content/markdown/native/build_wasm.sh`. */
+  buildScript: string;
+  /** Where the module is built (`build/markdown`). */
+  outDir: string;
+}
+
+/** Builds the Markdown parser's WebAssembly module (a no-op when it is up to date). */
+export function buildMarkdownWasm(options: MarkdownWasmOptions): string {
+  execFileSync('bash', [options.buildScript, options.outDir], { stdio: 'inherit' });
+  return path.join(options.outDir, 'markdown.wasm');
+}
+
+/**
+ * Compiles the Markdown parser's WebAssembly module before the client is bundled and exposes its
+ * address as `virtual:markdown-wasm`: in a production build the module is emitted as an asset
+ * under its content-hash name (so the shell's asset table serves it like any other file), in the
+ * development server it is served from the build folder.
+ */
+export function markdownWasmPlugin(options: MarkdownWasmOptions): Plugin {
+  let wasmPath = '';
+  let production = false;
+  return {
+    name: 'nimbrel-markdown-wasm',
+    configResolved(config) {
+      production = config.command === 'build';
+    },
+    buildStart() {
+      // Unit tests build the module themselves (testing/wasmForTests.ts) and never import this
+      // virtual module without stubbing the fetch.
+      if (process.env.VITEST) return;
+      wasmPath = buildMarkdownWasm(options);
+      this.addWatchFile(wasmPath);
+    },
+    resolveId(source) {
+      return source === MARKDOWN_WASM_MODULE_ID ? RESOLVED_ID : null;
+    },
+    load(id) {
+      if (id !== RESOLVED_ID) return null;
+      const file = wasmPath || path.join(options.outDir, 'markdown.wasm');
+      if (production) {
+        const ref = this.emitFile({
+          type: 'asset',
+          name: 'markdown.wasm',
+          source: readFileSync(file),
+        });
+        return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
+      }
+      return `export default ${JSON.stringify(`/@fs${file}`)};`;
+    },
+  };
+}
