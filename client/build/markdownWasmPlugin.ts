@@ -21,13 +21,15 @@ export function buildMarkdownWasm(options: MarkdownWasmOptions): string {
 
 /**
  * Compiles the Markdown parser's WebAssembly module before the client is bundled and exposes its
- * address as `virtual:markdown-wasm`: in a production build the module is emitted as an asset
- * under its content-hash name (so the shell's asset table serves it like any other file), in the
- * development server it is served from the build folder.
+ * address as `virtual:markdown-wasm`. A production build always emits the module as an asset under
+ * its content-hash name ("assets/markdown-<hash>.wasm"), so the shell's asset table carries it
+ * whether or not a screen has loaded the parser yet; the development server serves it from the
+ * build folder.
  */
 export function markdownWasmPlugin(options: MarkdownWasmOptions): Plugin {
   let wasmPath = '';
   let production = false;
+  let assetRef = '';
   return {
     name: 'nimbrel-markdown-wasm',
     configResolved(config) {
@@ -39,21 +41,21 @@ export function markdownWasmPlugin(options: MarkdownWasmOptions): Plugin {
       if (process.env.VITEST) return;
       wasmPath = buildMarkdownWasm(options);
       this.addWatchFile(wasmPath);
+      if (production) {
+        assetRef = this.emitFile({
+          type: 'asset',
+          name: 'markdown.wasm',
+          source: readFileSync(wasmPath),
+        });
+      }
     },
     resolveId(source) {
       return source === MARKDOWN_WASM_MODULE_ID ? RESOLVED_ID : null;
     },
     load(id) {
       if (id !== RESOLVED_ID) return null;
+      if (production) return `export default import.meta.ROLLUP_FILE_URL_${assetRef};`;
       const file = wasmPath || path.join(options.outDir, 'markdown.wasm');
-      if (production) {
-        const ref = this.emitFile({
-          type: 'asset',
-          name: 'markdown.wasm',
-          source: readFileSync(file),
-        });
-        return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
-      }
       return `export default ${JSON.stringify(`/@fs${file}`)};`;
     },
   };

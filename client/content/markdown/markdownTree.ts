@@ -3,7 +3,8 @@
  * and a source range `start`..`end`: JavaScript string indices into the parsed text covering the
  * node's own text (markers such as `**` or `# ` lie outside it unless they are text). A node with
  * no text of its own (a thematic break, an empty cell) has an empty range at the end of the
- * content before it. Ranges are nested and never run backwards in document order.
+ * content before it. A parent's range covers its children's; ranges never run backwards in
+ * document order.
  *
  * Text is exactly what md4c reports: entities decoded, backslash escapes resolved, soft line
  * breaks kept as "\n" inside `Text`, nothing else rewritten. Mention and citation links (written

@@ -23,22 +23,22 @@ enum class Kind : uint32_t {
   // Blocks.
   Document = 1,
   Paragraph = 2,
-  Heading = 3,          // level
+  Heading = 3,  // level
   Blockquote = 4,
-  UnorderedList = 5,    // isTight, marker character
-  OrderedList = 6,      // isTight, start number, delimiter character
-  ListItem = 7,         // task state (TaskState), task mark offset (UTF-16, 0 when no task)
-  CodeBlock = 8,        // leaf: fence character (0 when indented), language (string), text (string)
-  ThematicBreak = 9,    // leaf
-  Table = 10,           // column count
+  UnorderedList = 5,  // isTight, marker character
+  OrderedList = 6,    // isTight, start number, delimiter character
+  ListItem = 7,       // task state (TaskState), task mark offset (UTF-16, 0 when no task)
+  CodeBlock = 8,      // leaf: fence character (0 when indented), language (string), text (string)
+  ThematicBreak = 9,  // leaf
+  Table = 10,         // column count
   TableHead = 11,
   TableBody = 12,
   TableRow = 13,
-  TableHeaderCell = 14, // align (Align)
-  TableCell = 15,       // align (Align)
+  TableHeaderCell = 14,  // align (Align)
+  TableCell = 15,        // align (Align)
   // Inlines.
-  Text = 20,              // leaf: text (string)
-  LineBreak = 21,         // leaf
+  Text = 20,       // leaf: text (string)
+  LineBreak = 21,  // leaf
   Strong = 22,
   Emphasis = 23,
   Strikethrough = 24,

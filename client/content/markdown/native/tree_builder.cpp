@@ -1,9 +1,9 @@
 #include "tree_builder.h"
 
+#include <md4c.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <md4c.h>
 
 extern "C" {
 #include <entity.h>
@@ -13,10 +13,10 @@ namespace nimbrel::markdown {
 
 namespace {
 
-constexpr uint32_t kAcceptedFlags =
-    MD_FLAG_COLLAPSEWHITESPACE | MD_FLAG_PERMISSIVEATXHEADERS | MD_FLAG_PERMISSIVEAUTOLINKS |
-    MD_FLAG_NOINDENTEDCODEBLOCKS | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS |
-    MD_FLAG_LATEXMATHSPANS | MD_FLAG_UNDERLINE;
+constexpr uint32_t kAcceptedFlags = MD_FLAG_COLLAPSEWHITESPACE | MD_FLAG_PERMISSIVEATXHEADERS |
+                                    MD_FLAG_PERMISSIVEAUTOLINKS | MD_FLAG_NOINDENTEDCODEBLOCKS |
+                                    MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS |
+                                    MD_FLAG_LATEXMATHSPANS | MD_FLAG_UNDERLINE;
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
@@ -55,10 +55,14 @@ uint32_t Utf16Units(const unsigned char* p, size_t n) {
 
 Align AlignOf(MD_ALIGN align) {
   switch (align) {
-    case MD_ALIGN_LEFT: return Align::Left;
-    case MD_ALIGN_CENTER: return Align::Center;
-    case MD_ALIGN_RIGHT: return Align::Right;
-    default: return Align::Default;
+    case MD_ALIGN_LEFT:
+      return Align::Left;
+    case MD_ALIGN_CENTER:
+      return Align::Center;
+    case MD_ALIGN_RIGHT:
+      return Align::Right;
+    default:
+      return Align::Default;
   }
 }
 
@@ -140,7 +144,8 @@ void TreeBuilder::ResetTree() {
   textPending_ = false;
   textRange_ = {};
   capture_ = Capture::None;
-  captureDepth_ = 0;
+  captureSpan_ = -1;
+  captureInner_.clear();
   captureFields_.clear();
   cursor_ = inputUtf16Base_;
   scanByte_ = 0;
@@ -194,7 +199,12 @@ Status TreeBuilder::Build(std::string_view input, uint32_t flags) {
       buffer = escaped_;
     }
     ResetTree();
-    if (Parse(buffer, flags) != 0 || !open_.empty() || words_.empty()) {
+    const int rc = Parse(buffer, flags);
+    // Whatever md4c left open is closed, so the tree stays well formed.
+    FlushText();
+    if (capture_ != Capture::None) FinishCapture();
+    while (!open_.empty()) CloseContainer();
+    if (rc != 0 || words_.empty()) {
       status = Status::ParserFailed;
       break;
     }
@@ -202,7 +212,8 @@ Status TreeBuilder::Build(std::string_view input, uint32_t flags) {
     const size_t previous = escapeBefore_.size();
     escapeBefore_.insert(escapeBefore_.end(), badOpeners_.begin(), badOpeners_.end());
     std::sort(escapeBefore_.begin(), escapeBefore_.end());
-    escapeBefore_.erase(std::unique(escapeBefore_.begin(), escapeBefore_.end()), escapeBefore_.end());
+    escapeBefore_.erase(std::unique(escapeBefore_.begin(), escapeBefore_.end()),
+                        escapeBefore_.end());
     if (escapeBefore_.size() == previous) break;  // nothing new to escape
   }
   input_ = buffer_ = nullptr;
@@ -248,7 +259,8 @@ uint32_t TreeBuilder::Utf16Offset(size_t byteOffset) {
 bool TreeBuilder::SourceRange(const char* text, uint32_t size, Range& out) {
   const auto begin = reinterpret_cast<uintptr_t>(buffer_);
   const auto at = reinterpret_cast<uintptr_t>(text);
-  if (buffer_ == nullptr || at < begin || at - begin > bufferSize_ || bufferSize_ - (at - begin) < size)
+  if (buffer_ == nullptr || at < begin || at - begin > bufferSize_ ||
+      bufferSize_ - (at - begin) < size)
     return false;
   const size_t offset = at - begin;
   if (capture_ != Capture::None) {
@@ -324,9 +336,15 @@ TreeBuilder::StringRef TreeBuilder::AppendAttribute(const void* attribute) {
     const MD_OFFSET off = attr->substr_offsets[i];
     const std::string_view piece(attr->text + off, attr->substr_offsets[i + 1] - off);
     switch (attr->substr_types[i]) {
-      case MD_TEXT_NULLCHAR: AppendCodepoint(kReplacementCharacter); break;
-      case MD_TEXT_ENTITY: AppendEntity(piece); break;
-      default: AppendString(piece); break;
+      case MD_TEXT_NULLCHAR:
+        AppendCodepoint(kReplacementCharacter);
+        break;
+      case MD_TEXT_ENTITY:
+        AppendEntity(piece);
+        break;
+      default:
+        AppendString(piece);
+        break;
     }
   }
   return {ref.offset, stringsUtf16_ - ref.offset};
@@ -338,8 +356,8 @@ uint32_t* TreeBuilder::Append(size_t count) {
   return words_.data() + at;
 }
 
-void TreeBuilder::OpenContainer(Kind kind, std::initializer_list<uint32_t> fields) {
-  open_.push_back({words_.size(), {}});
+void TreeBuilder::OpenContainer(Kind kind, uint16_t event, std::initializer_list<uint32_t> fields) {
+  open_.push_back({words_.size(), event, {}});
   uint32_t* w = Append(kHeaderWords + fields.size());
   w[0] = Word(kind);
   // w[1] and w[2], start and end, are known when the node closes.
@@ -356,6 +374,17 @@ void TreeBuilder::CloseContainer() {
   if (!open_.empty()) open_.back().range.Add(node.range);
 }
 
+void TreeBuilder::CloseThrough(uint16_t event, bool spansOnly) {
+  for (size_t i = open_.size(); i-- > 0;) {
+    if (open_[i].event == event) {
+      FlushText();
+      while (open_.size() > i) CloseContainer();
+      return;
+    }
+    if (spansOnly && open_[i].event < kSpanEvent) return;
+  }
+}
+
 void TreeBuilder::WriteLeaf(Kind kind, const Range& range, std::initializer_list<uint32_t> fields) {
   Range r = range;
   if (r.Empty()) r.Add(cursor_, cursor_);
@@ -364,7 +393,8 @@ void TreeBuilder::WriteLeaf(Kind kind, const Range& range, std::initializer_list
   w[1] = r.start;
   w[2] = r.end;
   std::copy(fields.begin(), fields.end(), w + kHeaderWords);
-  if (!open_.empty()) open_.back().range.Add(range);
+  // The parent covers the positions of its textless children too, so ranges always nest.
+  if (!open_.empty()) open_.back().range.Add(r);
 }
 
 void TreeBuilder::FlushText() {
@@ -376,7 +406,7 @@ void TreeBuilder::FlushText() {
 
 void TreeBuilder::StartCapture(Capture capture, std::initializer_list<uint32_t> fields) {
   capture_ = capture;
-  captureDepth_ = 1;
+  captureInner_.clear();
   captureFields_.assign(fields);
   captureOffset_ = stringsUtf16_;
   captureBytes_ = strings_.size();
@@ -393,7 +423,8 @@ bool TreeBuilder::MathSpanAcceptable() {
   const size_t closer = captureBufferEnd_;
   const bool located = captureBufferBegin_ != SIZE_MAX && captureBufferBegin_ > 0 &&
                        closer < bufferSize_ && buffer_[opener] == '$' && buffer_[closer] == '$';
-  if (located && closer + 1 < bufferSize_ && buffer_[closer + 1] >= '0' && buffer_[closer + 1] <= '9')
+  if (located && closer + 1 < bufferSize_ && buffer_[closer + 1] >= '0' &&
+      buffer_[closer + 1] <= '9')
     acceptable = false;
   if (!acceptable && located) badOpeners_.push_back(ToInputOffset(opener));
   return acceptable;
@@ -407,7 +438,9 @@ void TreeBuilder::FinishCapture() {
     case Capture::CodeBlock:
       WriteLeaf(Kind::CodeBlock, captureRange_, {f[0], f[1], f[2], offset, length});
       break;
-    case Capture::Code: WriteLeaf(Kind::Code, captureRange_, {offset, length}); break;
+    case Capture::Code:
+      WriteLeaf(Kind::Code, captureRange_, {offset, length});
+      break;
     case Capture::Math:
       if (strictDollars_ && !MathSpanAcceptable()) {
         // Written as the text it came from; a later pass may parse it properly.
@@ -427,26 +460,35 @@ void TreeBuilder::FinishCapture() {
     case Capture::Image:
       WriteLeaf(Kind::Image, captureRange_, {f[0], f[1], f[2], f[3], offset, length});
       break;
-    case Capture::None: break;
+    case Capture::None:
+      break;
   }
   capture_ = Capture::None;
-  captureDepth_ = 0;
+  captureSpan_ = -1;
+  captureInner_.clear();
 }
 
 int TreeBuilder::EnterBlock(int type, const void* detail) {
   FlushText();
+  if (capture_ != Capture::None) FinishCapture();  // an inline span md4c never left
+  const auto ev = static_cast<uint16_t>(type);
   switch (static_cast<MD_BLOCKTYPE>(type)) {
-    case MD_BLOCK_DOC: OpenContainer(Kind::Document, {}); break;
-    case MD_BLOCK_QUOTE: OpenContainer(Kind::Blockquote, {}); break;
+    case MD_BLOCK_DOC:
+      OpenContainer(Kind::Document, ev, {});
+      break;
+    case MD_BLOCK_QUOTE:
+      OpenContainer(Kind::Blockquote, ev, {});
+      break;
     case MD_BLOCK_UL: {
       const auto* d = static_cast<const MD_BLOCK_UL_DETAIL*>(detail);
-      OpenContainer(Kind::UnorderedList,
-                    {d->is_tight ? 1u : 0u, static_cast<uint32_t>(static_cast<unsigned char>(d->mark))});
+      OpenContainer(
+          Kind::UnorderedList, ev,
+          {d->is_tight ? 1u : 0u, static_cast<uint32_t>(static_cast<unsigned char>(d->mark))});
       break;
     }
     case MD_BLOCK_OL: {
       const auto* d = static_cast<const MD_BLOCK_OL_DETAIL*>(detail);
-      OpenContainer(Kind::OrderedList,
+      OpenContainer(Kind::OrderedList, ev,
                     {d->is_tight ? 1u : 0u, d->start,
                      static_cast<uint32_t>(static_cast<unsigned char>(d->mark_delimiter))});
       break;
@@ -462,13 +504,15 @@ int TreeBuilder::EnterBlock(int type, const void* detail) {
           markOffset = Utf16Offset(ToInputOffset(d->task_mark_offset));
         }
       }
-      OpenContainer(Kind::ListItem, {Word(state), markOffset});
+      OpenContainer(Kind::ListItem, ev, {Word(state), markOffset});
       break;
     }
-    case MD_BLOCK_HR: WriteLeaf(Kind::ThematicBreak, {}, {}); break;
+    case MD_BLOCK_HR:
+      WriteLeaf(Kind::ThematicBreak, {}, {});
+      break;
     case MD_BLOCK_H: {
       const auto* d = static_cast<const MD_BLOCK_H_DETAIL*>(detail);
-      OpenContainer(Kind::Heading, {d->level});
+      OpenContainer(Kind::Heading, ev, {d->level});
       break;
     }
     case MD_BLOCK_CODE: {
@@ -482,22 +526,32 @@ int TreeBuilder::EnterBlock(int type, const void* detail) {
     }
     // Raw HTML is switched off, so md4c never opens an HTML block; were it to, its text is kept
     // as a plain paragraph rather than dropped.
-    case MD_BLOCK_HTML: OpenContainer(Kind::Paragraph, {}); break;
-    case MD_BLOCK_P: OpenContainer(Kind::Paragraph, {}); break;
+    case MD_BLOCK_HTML:
+      OpenContainer(Kind::Paragraph, ev, {});
+      break;
+    case MD_BLOCK_P:
+      OpenContainer(Kind::Paragraph, ev, {});
+      break;
     case MD_BLOCK_TABLE: {
       const auto* d = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail);
-      OpenContainer(Kind::Table, {d->col_count});
+      OpenContainer(Kind::Table, ev, {d->col_count});
       break;
     }
-    case MD_BLOCK_THEAD: OpenContainer(Kind::TableHead, {}); break;
-    case MD_BLOCK_TBODY: OpenContainer(Kind::TableBody, {}); break;
-    case MD_BLOCK_TR: OpenContainer(Kind::TableRow, {}); break;
+    case MD_BLOCK_THEAD:
+      OpenContainer(Kind::TableHead, ev, {});
+      break;
+    case MD_BLOCK_TBODY:
+      OpenContainer(Kind::TableBody, ev, {});
+      break;
+    case MD_BLOCK_TR:
+      OpenContainer(Kind::TableRow, ev, {});
+      break;
     case MD_BLOCK_TH:
-      OpenContainer(Kind::TableHeaderCell,
+      OpenContainer(Kind::TableHeaderCell, ev,
                     {Word(AlignOf(static_cast<const MD_BLOCK_TD_DETAIL*>(detail)->align))});
       break;
     case MD_BLOCK_TD:
-      OpenContainer(Kind::TableCell,
+      OpenContainer(Kind::TableCell, ev,
                     {Word(AlignOf(static_cast<const MD_BLOCK_TD_DETAIL*>(detail)->align))});
       break;
   }
@@ -506,11 +560,15 @@ int TreeBuilder::EnterBlock(int type, const void* detail) {
 
 int TreeBuilder::LeaveBlock(int type, const void*) {
   switch (static_cast<MD_BLOCKTYPE>(type)) {
-    case MD_BLOCK_HR: break;  // written as a leaf on entry
-    case MD_BLOCK_CODE: FinishCapture(); break;
+    case MD_BLOCK_HR:
+      break;  // written as a leaf on entry
+    case MD_BLOCK_CODE:
+      if (capture_ == Capture::CodeBlock) FinishCapture();
+      break;
     default:
       FlushText();
-      CloseContainer();
+      if (capture_ != Capture::None) FinishCapture();
+      CloseThrough(static_cast<uint16_t>(type), false);
       break;
   }
   return 0;
@@ -519,20 +577,29 @@ int TreeBuilder::LeaveBlock(int type, const void*) {
 int TreeBuilder::EnterSpan(int type, const void* detail) {
   if (capture_ != Capture::None) {
     // Spans inside an image's description only contribute their text to the alt text.
-    ++captureDepth_;
+    captureInner_.push_back(type);
     return 0;
   }
   FlushText();
+  const auto ev = static_cast<uint16_t>(kSpanEvent | type);
   switch (static_cast<MD_SPANTYPE>(type)) {
-    case MD_SPAN_EM: OpenContainer(Kind::Emphasis, {}); break;
-    case MD_SPAN_STRONG: OpenContainer(Kind::Strong, {}); break;
-    case MD_SPAN_DEL: OpenContainer(Kind::Strikethrough, {}); break;
-    case MD_SPAN_U: OpenContainer(Kind::Underline, {}); break;
+    case MD_SPAN_EM:
+      OpenContainer(Kind::Emphasis, ev, {});
+      break;
+    case MD_SPAN_STRONG:
+      OpenContainer(Kind::Strong, ev, {});
+      break;
+    case MD_SPAN_DEL:
+      OpenContainer(Kind::Strikethrough, ev, {});
+      break;
+    case MD_SPAN_U:
+      OpenContainer(Kind::Underline, ev, {});
+      break;
     case MD_SPAN_A: {
       const auto* d = static_cast<const MD_SPAN_A_DETAIL*>(detail);
       const StringRef url = AppendAttribute(&d->href);
       const StringRef title = AppendAttribute(&d->title);
-      OpenContainer(Kind::Link, {url.offset, url.length, title.offset, title.length});
+      OpenContainer(Kind::Link, ev, {url.offset, url.length, title.offset, title.length});
       break;
     }
     case MD_SPAN_IMG: {
@@ -540,30 +607,43 @@ int TreeBuilder::EnterSpan(int type, const void* detail) {
       const StringRef url = AppendAttribute(&d->src);
       const StringRef title = AppendAttribute(&d->title);
       StartCapture(Capture::Image, {url.offset, url.length, title.offset, title.length});
+      captureSpan_ = type;
       break;
     }
-    case MD_SPAN_CODE: StartCapture(Capture::Code, {}); break;
-    case MD_SPAN_LATEXMATH: StartCapture(Capture::Math, {}); break;
-    case MD_SPAN_LATEXMATH_DISPLAY: StartCapture(Capture::MathDisplay, {}); break;
+    case MD_SPAN_CODE:
+      StartCapture(Capture::Code, {});
+      captureSpan_ = type;
+      break;
+    case MD_SPAN_LATEXMATH:
+      StartCapture(Capture::Math, {});
+      captureSpan_ = type;
+      break;
+    case MD_SPAN_LATEXMATH_DISPLAY:
+      StartCapture(Capture::MathDisplay, {});
+      captureSpan_ = type;
+      break;
     // Wiki links are never switched on (the flag is not accepted); were one reported, it is a
     // link to its target.
     case MD_SPAN_WIKILINK: {
       const auto* d = static_cast<const MD_SPAN_WIKILINK_DETAIL*>(detail);
       const StringRef target = AppendAttribute(&d->target);
-      OpenContainer(Kind::Link, {target.offset, target.length, stringsUtf16_, 0});
+      OpenContainer(Kind::Link, ev, {target.offset, target.length, stringsUtf16_, 0});
       break;
     }
   }
   return 0;
 }
 
-int TreeBuilder::LeaveSpan(int, const void*) {
+int TreeBuilder::LeaveSpan(int type, const void*) {
   if (capture_ != Capture::None) {
-    if (--captureDepth_ == 0) FinishCapture();
+    if (!captureInner_.empty() && captureInner_.back() == type) {
+      captureInner_.pop_back();
+    } else if (type == captureSpan_) {
+      FinishCapture();
+    }
     return 0;
   }
-  FlushText();
-  CloseContainer();
+  CloseThrough(static_cast<uint16_t>(kSpanEvent | type), true);
   return 0;
 }
 
@@ -576,12 +656,20 @@ int TreeBuilder::OnText(int type, const char* text, uint32_t size) {
   if (capture_ != Capture::None) {
     if (inSource) captureRange_.Add(range);
     switch (static_cast<MD_TEXTTYPE>(type)) {
-      case MD_TEXT_NULLCHAR: AppendCodepoint(kReplacementCharacter); break;
-      case MD_TEXT_ENTITY: AppendEntity(piece); break;
+      case MD_TEXT_NULLCHAR:
+        AppendCodepoint(kReplacementCharacter);
+        break;
+      case MD_TEXT_ENTITY:
+        AppendEntity(piece);
+        break;
       // Alt text is one line; elsewhere a break inside a captured leaf is a newline.
       case MD_TEXT_BR:
-      case MD_TEXT_SOFTBR: AppendString(capture_ == Capture::Image ? " " : "\n"); break;
-      default: AppendString(piece); break;
+      case MD_TEXT_SOFTBR:
+        AppendString(capture_ == Capture::Image ? " " : "\n");
+        break;
+      default:
+        AppendString(piece);
+        break;
     }
     return 0;
   }
@@ -598,10 +686,18 @@ int TreeBuilder::OnText(int type, const char* text, uint32_t size) {
   }
   if (inSource) textRange_.Add(range);
   switch (static_cast<MD_TEXTTYPE>(type)) {
-    case MD_TEXT_NULLCHAR: AppendCodepoint(kReplacementCharacter); break;
-    case MD_TEXT_ENTITY: AppendEntity(piece); break;
-    case MD_TEXT_SOFTBR: AppendString("\n"); break;
-    default: AppendString(piece); break;  // normal text (and, were it ever sent, raw HTML as text)
+    case MD_TEXT_NULLCHAR:
+      AppendCodepoint(kReplacementCharacter);
+      break;
+    case MD_TEXT_ENTITY:
+      AppendEntity(piece);
+      break;
+    case MD_TEXT_SOFTBR:
+      AppendString("\n");
+      break;
+    default:
+      AppendString(piece);
+      break;  // normal text (and, were it ever sent, raw HTML as text)
   }
   return 0;
 }

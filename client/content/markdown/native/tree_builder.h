@@ -56,9 +56,11 @@ class TreeBuilder {
   };
 
   struct OpenNode {
-    size_t record;  // index of the node's kind word
+    size_t record;   // index of the node's kind word
+    uint16_t event;  // the md4c block type, or kSpanEvent | span type, that opened it
     Range range;
   };
+  static constexpr uint16_t kSpanEvent = 0x100;
 
   // Leaf nodes whose text is gathered from several callbacks into one string.
   enum class Capture : uint8_t { None, CodeBlock, Code, Math, MathDisplay, Image };
@@ -73,8 +75,12 @@ class TreeBuilder {
   bool MathSpanAcceptable();
   // Grows the word buffer by `count` words and returns the first of them.
   uint32_t* Append(size_t count);
-  void OpenContainer(Kind kind, std::initializer_list<uint32_t> fields);
+  void OpenContainer(Kind kind, uint16_t event, std::initializer_list<uint32_t> fields);
   void CloseContainer();
+  // Closes the innermost open node that `event` opened and everything inside it; a leave event
+  // without such a node is ignored. md4c is not always balanced: a dollar swallowed by an
+  // autolink, for one, still gets its math span's leave event.
+  void CloseThrough(uint16_t event, bool spansOnly);
   void WriteLeaf(Kind kind, const Range& range, std::initializer_list<uint32_t> fields);
   void FlushText();
   void StartCapture(Capture capture, std::initializer_list<uint32_t> fields);
@@ -102,9 +108,10 @@ class TreeBuilder {
   Range textRange_;
 
   Capture capture_ = Capture::None;
-  uint32_t captureDepth_ = 0;  // spans opened inside an image's alt text
+  int captureSpan_ = -1;           // the span type that began the capture (-1: a code block)
+  std::vector<int> captureInner_;  // spans opened inside an image's alt text
   uint32_t captureOffset_ = 0;
-  size_t captureBytes_ = 0;            // strings_ size when the capture began
+  size_t captureBytes_ = 0;               // strings_ size when the capture began
   size_t captureBufferBegin_ = SIZE_MAX;  // buffer offsets of the captured source text
   size_t captureBufferEnd_ = 0;
   Range captureRange_;
