@@ -14,14 +14,21 @@ export interface Workload {
 export interface Result {
   workload: string;
   subject: string;
-  /** Median milliseconds per run over the rounds. */
+  /** Median milliseconds per run over the rounds (wall clock). */
   ms: number;
   mbPerS: number;
+  /** The same from the process's CPU time, where the runtime offers it (Node). */
+  cpuMs?: number;
 }
+
+/** Process CPU time in milliseconds (Node), for figures on a machine shared with other work. */
+type CpuClock = () => number;
 
 export function workloads(answer: string): Workload[] {
   const big = answer.repeat(Math.ceil(1_000_000 / answer.length)).slice(0, 1_000_000);
-  const prefixes = Array.from({ length: 500 }, (_, i) => answer.slice(0, Math.ceil(((i + 1) * answer.length) / 500)));
+  const prefixes = Array.from({ length: 500 }, (_, i) =>
+    answer.slice(0, Math.ceil(((i + 1) * answer.length) / 500)),
+  );
   const sum = (t: string[]) => t.reduce((n, s) => n + s.length, 0);
   return [
     { name: '20 kB agent answer', texts: [answer], chars: answer.length },
@@ -52,8 +59,22 @@ function buildOnly(module: WebAssembly.Module) {
   };
 }
 
-function time(run: () => void, minMs: number, rounds: number): number {
-  run(); // warm up (tiering of the module and of the JavaScript)
+const WARM_UP_MS = 1500;
+const WARM_UP_RUNS = 300;
+
+function time(
+  run: () => void,
+  minMs: number,
+  rounds: number,
+  cpu?: CpuClock,
+): { ms: number; cpuMs?: number } {
+  // Warm up: the engines compile WebAssembly functions lazily on first call and move hot code to
+  // the optimising tier only after many calls; a few runs are not enough.
+  const warmUntil = performance.now() + WARM_UP_MS;
+  for (let i = 0; i < WARM_UP_RUNS || performance.now() < warmUntil; i++) {
+    run();
+    if (performance.now() > warmUntil + WARM_UP_MS * 3) break;
+  }
   let perRound = 1;
   for (;;) {
     const t = performance.now();
@@ -61,17 +82,26 @@ function time(run: () => void, minMs: number, rounds: number): number {
     if (performance.now() - t >= minMs) break;
     perRound *= 2;
   }
-  const samples: number[] = [];
+  const wall: number[] = [];
+  const cpuSamples: number[] = [];
   for (let r = 0; r < rounds; r++) {
+    const c = cpu?.() ?? 0;
     const t = performance.now();
     for (let i = 0; i < perRound; i++) run();
-    samples.push((performance.now() - t) / perRound);
+    wall.push((performance.now() - t) / perRound);
+    if (cpu) cpuSamples.push((cpu() - c) / perRound);
   }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)];
+  const median = (xs: number[]) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  return { ms: median(wall), cpuMs: cpu ? median(cpuSamples) : undefined };
 }
 
-export function runBenchmarks(wasm: BufferSource, answer: string, rounds = 7, minMs = 100): Result[] {
+export function runBenchmarks(
+  wasm: BufferSource,
+  answer: string,
+  cpu?: CpuClock,
+  rounds = 7,
+  minMs = 100,
+): Result[] {
   const module = new WebAssembly.Module(wasm);
   const parser = new MarkdownWasmParser(module);
   const flags = markdownFlags();
@@ -85,8 +115,8 @@ export function runBenchmarks(wasm: BufferSource, answer: string, rounds = 7, mi
   const results: Result[] = [];
   for (const w of workloads(answer)) {
     for (const [subject, fn] of subjects) {
-      const ms = time(() => w.texts.forEach(fn), minMs, rounds);
-      results.push({ workload: w.name, subject, ms, mbPerS: w.chars / ms / 1000 });
+      const { ms, cpuMs } = time(() => w.texts.forEach(fn), minMs, rounds, cpu);
+      results.push({ workload: w.name, subject, ms, mbPerS: w.chars / ms / 1000, cpuMs });
     }
   }
   return results;

@@ -37,11 +37,16 @@ try {
   await build({
     configFile: false,
     logLevel: 'error',
+    plugins: [wasmAsset],
     build: {
       outDir: path.join(out, 'harness'),
       target: 'es2022',
       minify: true,
-      lib: { entry: path.join(ROOT, 'bench/markdown/harness.ts'), formats: ['es'], fileName: 'harness' },
+      lib: {
+        entry: path.join(ROOT, 'bench/markdown/harness.ts'),
+        formats: ['es'],
+        fileName: 'harness',
+      },
     },
   });
   const wasmPath = WASM;
@@ -58,47 +63,76 @@ try {
       target: 'es2022',
       minify: true,
       assetsInlineLimit: 0,
-      lib: { entry: path.join(MARKDOWN, 'parserChunk.ts'), formats: ['es'], fileName: 'parserChunk' },
+      lib: {
+        entry: path.join(MARKDOWN, 'parserChunk.ts'),
+        formats: ['es'],
+        fileName: 'parserChunk',
+      },
     },
   });
   const sizes = readdirSync(path.join(out, 'chunk'), { recursive: true })
     .filter((f) => /\.(js|wasm)$/.test(f))
     .map((f) => {
       const bytes = readFileSync(path.join(out, 'chunk', f));
-      return { file: path.basename(f).replace(/-[0-9a-f]{8,}/, ''), raw: bytes.length, gz: gzipSync(bytes, { level: 9 }).length };
+      return {
+        file: path.basename(f).replace(/-[0-9a-f]{8,}/, ''),
+        raw: bytes.length,
+        gz: gzipSync(bytes, { level: 9 }).length,
+      };
     });
 
   const table = (title, results) => {
+    const cpu = results.some((r) => r.cpuMs !== undefined);
     console.log(`\n### ${title}\n`);
-    console.log('| workload | subject | ms per run | MB/s | vs markdown-it |');
-    console.log('|---|---|---:|---:|---:|');
+    console.log(
+      `| workload | subject | ms per run | MB/s | vs markdown-it |${cpu ? ' CPU ms | CPU MB/s |' : ''}`,
+    );
+    console.log(`|---|---|---:|---:|---:|${cpu ? '---:|---:|' : ''}`);
     for (const r of results) {
-      const mdit = results.find((x) => x.workload === r.workload && x.subject.startsWith('markdown-it'));
+      const mdit = results.find(
+        (x) => x.workload === r.workload && x.subject.startsWith('markdown-it'),
+      );
+      const chars = r.mbPerS * r.ms * 1000;
       console.log(
-        `| ${r.workload} | ${r.subject} | ${r.ms.toFixed(3)} | ${r.mbPerS.toFixed(1)} | ${(mdit.ms / r.ms).toFixed(1)}× |`,
+        `| ${r.workload} | ${r.subject} | ${r.ms.toFixed(3)} | ${r.mbPerS.toFixed(1)} | ${(mdit.ms / r.ms).toFixed(1)}× |` +
+          (cpu ? ` ${r.cpuMs.toFixed(3)} | ${(chars / r.cpuMs / 1000).toFixed(1)} |` : ''),
       );
     }
   };
 
   console.log('## Markdown parser');
-  console.log(`\nInput: agent answer ${ANSWER.length} characters; 1 MB document = the answer repeated.`);
+  console.log(
+    `\nInput: agent answer ${ANSWER.length} characters; 1 MB document = the answer repeated.`,
+  );
   console.log('\n### Parser chunk\n');
   console.log('| file | raw | gzip -9 |');
   console.log('|---|---:|---:|');
-  for (const s of sizes) console.log(`| ${s.file} | ${(s.raw / 1024).toFixed(1)} kB | ${(s.gz / 1024).toFixed(1)} kB |`);
+  for (const s of sizes)
+    console.log(`| ${s.file} | ${(s.raw / 1024).toFixed(1)} kB | ${(s.gz / 1024).toFixed(1)} kB |`);
   const total = sizes.reduce((n, s) => n + s.gz, 0);
   console.log(`| together | | ${(total / 1024).toFixed(1)} kB |`);
 
   const { runBenchmarks } = await import(pathToFileURL(harnessFile).href);
-  table(`Node ${process.version}`, runBenchmarks(wasm, ANSWER));
+  const cpuMs = () => {
+    const u = process.cpuUsage();
+    return (u.user + u.system) / 1000;
+  };
+  table(`Node ${process.version}`, runBenchmarks(wasm, ANSWER, cpuMs));
 
   // Chromium: the same harness served from a loopback origin.
   writeFileSync(path.join(out, 'harness', 'index.html'), '<!doctype html><title>bench</title>');
   const server = createServer((req, res) => {
-    const file = req.url === '/markdown.wasm' ? wasmPath : path.join(out, 'harness', req.url === '/' ? 'index.html' : req.url);
+    const file =
+      req.url === '/markdown.wasm'
+        ? wasmPath
+        : path.join(out, 'harness', req.url === '/' ? 'index.html' : req.url);
     try {
       const body = readFileSync(file);
-      const type = file.endsWith('.js') ? 'text/javascript' : file.endsWith('.wasm') ? 'application/wasm' : 'text/html';
+      const type = file.endsWith('.js')
+        ? 'text/javascript'
+        : file.endsWith('.wasm')
+          ? 'application/wasm'
+          : 'text/html';
       res.writeHead(200, { 'content-type': type }).end(body);
     } catch {
       res.writeHead(404).end();

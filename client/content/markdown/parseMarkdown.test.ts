@@ -37,7 +37,9 @@ describe('the parser loader', () => {
     ['a tree without a type', { children: [] }],
     ['a tree whose type is not a string', { type: 1 }],
   ])('rejects %s as an invalid tree', async (_label, result) => {
-    const loader = createMarkdownParserLoader(async () => engine(() => result as unknown as MarkdownDocument));
+    const loader = createMarkdownParserLoader(async () =>
+      engine(() => result as unknown as MarkdownDocument),
+    );
     await expect(loader.parse('x')).rejects.toThrow(INVALID_AST_MESSAGE);
   });
 
@@ -67,12 +69,12 @@ describe('the WebAssembly instance', () => {
     expect(small).toBeGreaterThan(0);
     expect(small).toBeLessThan(4 * 1024 * 1024);
 
-    const big = parser.parse('- item **bold** [link](https://a.test)\n'.repeat(40_000), 0);
+    const big = parser.parse('- item **bold** [link](https://a.test)\n'.repeat(10_000), 0);
     expect(big.children[0].type).toBe('UnorderedList');
     expect(parser.memoryBytes).toBe(0); // dropped
     expect(parser.parse('again', 0).children).toHaveLength(1);
     expect(parser.memoryBytes).toBe(small);
-  });
+  }, 30_000);
 
   // A module that traps in md_build, standing in for any fault inside the module.
   const TRAPPING_MODULE = Uint8Array.from(

@@ -20,6 +20,9 @@ constexpr uint32_t kAcceptedFlags = MD_FLAG_COLLAPSEWHITESPACE | MD_FLAG_PERMISS
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 
+// Zero bytes after the text md4c parses (see Build).
+constexpr size_t kReadPadding = 16;
+
 uint32_t Word(Kind kind) { return static_cast<uint32_t>(kind); }
 uint32_t Word(Align align) { return static_cast<uint32_t>(align); }
 uint32_t Word(TaskState state) { return static_cast<uint32_t>(state); }
@@ -184,20 +187,22 @@ Status TreeBuilder::Build(std::string_view input, uint32_t flags) {
 
   Status status = Status::Ok;
   for (int pass = 1;; ++pass) {
-    std::string_view buffer = input;
-    if (!escapeBefore_.empty()) {
-      escaped_.clear();
-      backslashAt_.clear();
-      size_t from = 0;
-      for (size_t at : escapeBefore_) {
-        escaped_.append(input.substr(from, at - from));
-        backslashAt_.push_back(escaped_.size());
-        escaped_.push_back('\\');
-        from = at;
-      }
-      escaped_.append(input.substr(from));
-      buffer = escaped_;
+    // md4c 0.4.8 can read a byte past the end of its input (text ending in "](", found by the
+    // fuzz target), so it always parses a copy followed by zero bytes: the stray read stays
+    // inside the copy and sees the same value every time.
+    work_.clear();
+    backslashAt_.clear();
+    size_t from = 0;
+    for (size_t at : escapeBefore_) {
+      work_.append(input.substr(from, at - from));
+      backslashAt_.push_back(work_.size());
+      work_.push_back('\\');
+      from = at;
     }
+    work_.append(input.substr(from));
+    const size_t size = work_.size();
+    work_.append(kReadPadding, '\0');
+    const std::string_view buffer(work_.data(), size);
     ResetTree();
     const int rc = Parse(buffer, flags);
     // Whatever md4c left open is closed, so the tree stays well formed.

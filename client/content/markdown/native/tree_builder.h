@@ -123,11 +123,11 @@ class TreeBuilder {
   // The input of the current build and a cursor for converting byte offsets to UTF-16 offsets.
   const char* input_ = nullptr;
   size_t inputSize_ = 0;
-  // What md4c parses: the input, or a copy with backslashes inserted before the opening dollars
+  // What md4c parses: a copy of the input, with backslashes inserted before the opening dollars
   // of math spans that broke the price rule (escapeBefore_, input offsets, sorted).
   const char* buffer_ = nullptr;
   size_t bufferSize_ = 0;
-  std::string escaped_;
+  std::string work_;
   std::vector<size_t> escapeBefore_;
   std::vector<size_t> backslashAt_;  // buffer offsets of the inserted backslashes
   std::vector<size_t> badOpeners_;   // found in the current pass

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <md4c.h>
 
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +109,20 @@ TEST(MarkdownTreeBuilder, StaysWellFormedWhenMd4cEventsAreUnbalanced) {
   TreeBuilder builder;
   for (uint32_t flags : {0x1f6cu, kMessageFlags}) {
     EXPECT_EQ(CheckBuild(builder, input, flags), "") << flags;
+  }
+}
+
+// md4c 0.4.8 reads one byte past text ending in "](" (found by the fuzz target); the builder parses
+// a padded copy, so under AddressSanitizer this input, at the end of its own allocation, passes.
+TEST(MarkdownTreeBuilder, KeepsMd4cReadsInsideItsCopy) {
+  for (const char* text : {"[](", "[](t[](", "a [b](c", "[x]("}) {
+    const size_t n = std::strlen(text);
+    const auto exact = std::make_unique<char[]>(n);  // no terminator after the text
+    std::memcpy(exact.get(), text, n);
+    TreeBuilder builder;
+    for (uint32_t flags : {0u, kMessageFlags}) {
+      EXPECT_EQ(CheckBuild(builder, std::string_view(exact.get(), n), flags), "") << text;
+    }
   }
 }
 
