@@ -1,7 +1,7 @@
-// The Markdown benchmark's workloads and timing, bundled with the client's parser and markdown-it
-// and run unchanged in Node and in Chromium (markdown.mjs drives both).
+// The Markdown benchmark's workloads and subjects, bundled with the client's parser and
+// markdown-it and run unchanged in Node and in Chromium; markdown.mjs drives the timing in both.
 import MarkdownIt from 'markdown-it';
-import { markdownFlags } from '../../client/content/markdown/parseMarkdown.ts';
+import { markdownFlags } from '../../client/content/markdown/markdownFlags.ts';
 import { MarkdownWasmParser } from '../../client/content/markdown/wasmParser.ts';
 
 export interface Workload {
@@ -10,19 +10,6 @@ export interface Workload {
   /** Characters parsed per run. */
   chars: number;
 }
-
-export interface Result {
-  workload: string;
-  subject: string;
-  /** Median milliseconds per run over the rounds (wall clock). */
-  ms: number;
-  mbPerS: number;
-  /** The same from the process's CPU time, where the runtime offers it (Node). */
-  cpuMs?: number;
-}
-
-/** Process CPU time in milliseconds (Node), for figures on a machine shared with other work. */
-type CpuClock = () => number;
 
 export function workloads(answer: string): Workload[] {
   const big = answer.repeat(Math.ceil(1_000_000 / answer.length)).slice(0, 1_000_000);
@@ -44,80 +31,55 @@ interface Exports {
   md_build(size: number, flags: number): number;
 }
 
-/** The module's parse step alone: UTF-8 in, the flat tree built in linear memory, no decoding. */
-function buildOnly(module: WebAssembly.Module) {
+/**
+ * The module's parse step alone: md_build on input already in linear memory (every text of a
+ * workload is a prefix of its last one, so one encoding serves them all), no decoding.
+ */
+function parseStep(module: WebAssembly.Module, w: Workload): () => void {
   const ex = new WebAssembly.Instance(module, {}).exports as unknown as Exports;
   ex._initialize?.();
   const encoder = new TextEncoder();
+  const longest = w.texts[w.texts.length - 1];
+  const capacity = longest.length * 3;
+  const at = ex.md_input_buffer(capacity);
+  encoder.encodeInto(longest, new Uint8Array(ex.memory.buffer, at, capacity));
+  const sizes = w.texts.map((t) => encoder.encode(t).length);
   const flags = markdownFlags();
-  return (text: string) => {
-    const capacity = Math.max(1, text.length * 3);
-    const at = ex.md_input_buffer(capacity);
-    const { written } = encoder.encodeInto(text, new Uint8Array(ex.memory.buffer, at, capacity));
-    const header = ex.md_build(written, flags);
-    return new Uint32Array(ex.memory.buffer, header, 5)[2];
+  return () => {
+    for (const size of sizes) ex.md_build(size, flags);
   };
 }
 
-const WARM_UP_MS = 1500;
-const WARM_UP_RUNS = 300;
+export const SUBJECTS = [
+  'parseMarkdown (text to decoded tree)',
+  'WebAssembly parse step alone',
+  'markdown-it parse (text to tokens)',
+] as const;
 
-function time(
-  run: () => void,
-  minMs: number,
-  rounds: number,
-  cpu?: CpuClock,
-): { ms: number; cpuMs?: number } {
-  // Warm up: the engines compile WebAssembly functions lazily on first call and move hot code to
-  // the optimising tier only after many calls; a few runs are not enough.
-  const warmUntil = performance.now() + WARM_UP_MS;
-  for (let i = 0; i < WARM_UP_RUNS || performance.now() < warmUntil; i++) {
-    run();
-    if (performance.now() > warmUntil + WARM_UP_MS * 3) break;
-  }
-  let perRound = 1;
-  for (;;) {
-    const t = performance.now();
-    for (let i = 0; i < perRound; i++) run();
-    if (performance.now() - t >= minMs) break;
-    perRound *= 2;
-  }
-  const wall: number[] = [];
-  const cpuSamples: number[] = [];
-  for (let r = 0; r < rounds; r++) {
-    const c = cpu?.() ?? 0;
-    const t = performance.now();
-    for (let i = 0; i < perRound; i++) run();
-    wall.push((performance.now() - t) / perRound);
-    if (cpu) cpuSamples.push((cpu() - c) / perRound);
-  }
-  const median = (xs: number[]) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-  return { ms: median(wall), cpuMs: cpu ? median(cpuSamples) : undefined };
+export interface Bench {
+  workloads: Array<{ name: string; chars: number }>;
+  /** Runs subject `s` over workload `w` `runs` times; returns the wall-clock milliseconds. */
+  run(w: number, s: number, runs: number): number;
 }
 
-export function runBenchmarks(
-  wasm: BufferSource,
-  answer: string,
-  cpu?: CpuClock,
-  rounds = 7,
-  minMs = 100,
-): Result[] {
+export function createBench(wasm: BufferSource, answer: string): Bench {
   const module = new WebAssembly.Module(wasm);
   const parser = new MarkdownWasmParser(module);
   const flags = markdownFlags();
-  const build = buildOnly(module);
   const md = new MarkdownIt({ linkify: true });
-  const subjects: Array<[string, (text: string) => unknown]> = [
-    ['parseMarkdown (WebAssembly + decoded tree)', (t) => parser.parse(t, flags)],
-    ['WebAssembly parse step alone', build],
-    ['markdown-it parse (tokens)', (t) => md.parse(t, {})],
-  ];
-  const results: Result[] = [];
-  for (const w of workloads(answer)) {
-    for (const [subject, fn] of subjects) {
-      const { ms, cpuMs } = time(() => w.texts.forEach(fn), minMs, rounds, cpu);
-      results.push({ workload: w.name, subject, ms, mbPerS: w.chars / ms / 1000, cpuMs });
-    }
-  }
-  return results;
+  const ws = workloads(answer);
+  const fns = ws.map((w) => [
+    () => w.texts.forEach((t) => parser.parse(t, flags)),
+    parseStep(module, w),
+    () => w.texts.forEach((t) => md.parse(t, {})),
+  ]);
+  return {
+    workloads: ws.map(({ name, chars }) => ({ name, chars })),
+    run(w, s, runs) {
+      const fn = fns[w][s];
+      const t = performance.now();
+      for (let i = 0; i < runs; i++) fn();
+      return performance.now() - t;
+    },
+  };
 }

@@ -8,6 +8,7 @@ import {
   ENCODING_VERSION,
   EBuildStatus,
   KIND_LAYOUT,
+  SOURCE_SLICE,
 } from './encoding.ts';
 import { INVALID_AST_MESSAGE, MarkdownParseError } from './errors.ts';
 import { MARKDOWN_DIR } from './testing/nativeBuild.ts';
@@ -24,33 +25,17 @@ const {
 } = EKind;
 
 describe('decodeTree', () => {
-  it('builds the tree from words and the string table', () => {
+  it('builds the tree from words, the string table and slices of the source', () => {
+    // prettier-ignore
     const words = Uint32Array.from([
-      DOC,
-      0,
-      5,
-      H,
-      0,
-      5,
-      2,
-      T,
-      0,
-      2,
-      0,
-      2,
-      Strong,
-      3,
-      5,
-      T,
-      3,
-      5,
-      3,
-      3,
-      E,
-      E,
-      E,
+      DOC, 0, 5,
+      H, 0, 5, 2,
+      T, 0, 2, 0, 2, // "hi" from the table
+      Strong, 3, 5,
+      T, 3, 5, SOURCE_SLICE + 3, 3, // "bye" sliced from the source
+      E, E, E,
     ]);
-    expect(decodeTree(words, 'hi bye')).toEqual({
+    expect(decodeTree(words, 'hi', 'hi bye')).toEqual({
       type: 'Document',
       start: 0,
       end: 5,
@@ -88,6 +73,7 @@ describe('decodeTree', () => {
     ['a block inside a paragraph', [DOC, 0, 0, P, 0, 0, Table, 0, 0, 1, E, E, E]],
     ['a list item outside a list', [DOC, 0, 0, LI, 0, 0, 0, 0, E, E]],
     ['a string past the table', [DOC, 0, 0, P, 0, 0, T, 0, 0, 2, 9, E, E]],
+    ['a slice past the source', [DOC, 0, 0, P, 0, 0, T, 0, 0, SOURCE_SLICE + 4, 3, E, E]],
     ['a record cut short', [DOC, 0, 0, P, 0, 0, T, 0, 0, 0]],
     ['a heading level of 7', [DOC, 0, 0, H, 0, 0, 7, E, E]],
     ['a range running backwards', [DOC, 5, 1, E]],
@@ -121,7 +107,7 @@ describe('decodeTree', () => {
   ])('refuses %s', (_label, words) => {
     let error: unknown;
     try {
-      decodeTree(Uint32Array.from(words), 'abc');
+      decodeTree(Uint32Array.from(words), 'abc', 'source');
     } catch (e) {
       error = e;
     }
@@ -139,6 +125,7 @@ describe('the encoding', () => {
   it('has the same version, options and statuses in C++ and TypeScript', () => {
     expect(constant('kEncodingVersion')).toBe(ENCODING_VERSION);
     expect(header).toContain('kStrictDollarMath = 1u << 31');
+    expect(constant('kSourceSlice')).toBe(SOURCE_SLICE);
     expect(BUILDER_STRICT_DOLLAR_MATH).toBe(2 ** 31);
     const statusBlock = /enum class Status[^{]*\{([^}]*)\}/.exec(header)![1];
     const statuses = Object.fromEntries(

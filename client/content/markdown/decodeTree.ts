@@ -1,4 +1,4 @@
-import { EKind, HEADER_WORDS, KIND_LAYOUT } from './encoding.ts';
+import { EKind, HEADER_WORDS, KIND_LAYOUT, SOURCE_SLICE } from './encoding.ts';
 import { MarkdownParseError } from './errors.ts';
 import type {
   MarkdownAlign,
@@ -73,18 +73,25 @@ function fail(): never {
 }
 
 /**
- * Turns the tree builder's words and string table into the element tree, checking as it goes:
+ * Turns the tree builder's words, its string table and the parsed text (`source`, for the strings
+ * that are slices of it) into the element tree, checking as it goes:
  * every kind known, every field and string inside its buffer, every child allowed in its parent,
  * every container closed, one Document at the root. Anything else throws `MarkdownParseError`.
  * Iterative, so a deeply nested document cannot exhaust the stack here.
  */
-export function decodeTree(words: Uint32Array, strings: string): MarkdownDocument {
+export function decodeTree(words: Uint32Array, strings: string, source: string): MarkdownDocument {
   const n = words.length;
   const stringsLength = strings.length;
+  const sourceLength = source.length;
   const str = (at: number): string => {
     const offset = words[at];
     const length = words[at + 1];
     if (length === 0) return '';
+    if (offset >= SOURCE_SLICE) {
+      const start = offset - SOURCE_SLICE;
+      if (start + length > sourceLength) fail();
+      return source.slice(start, start + length);
+    }
     if (offset + length > stringsLength) fail();
     return strings.slice(offset, offset + length);
   };

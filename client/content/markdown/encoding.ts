@@ -2,10 +2,11 @@
  * The flat tree the WebAssembly tree builder writes (native/encoding.h is the other half; a test
  * compares the two). Words are 32-bit: a node is kind, start, end, then its fields; a container's
  * children follow and one END word closes it; a leaf has no END. A string field is two words,
- * offset and length in UTF-16 units into the decoded string table.
+ * offset and length in UTF-16 units into the decoded string table or, for most text, into the
+ * parsed text itself (SOURCE_SLICE).
  */
 
-export const ENCODING_VERSION = 1;
+export const ENCODING_VERSION = 2;
 
 export const EKind = {
   End: 0,
@@ -74,6 +75,12 @@ export const KIND_LAYOUT: ReadonlyArray<{ fieldWords: number; leaf: boolean } | 
   })();
 
 export const HEADER_WORDS = 3;
+
+/**
+ * A string whose offset word has this bit is a slice of the parsed text itself (offset without
+ * the bit, and length, in UTF-16 units), not a string of the table.
+ */
+export const SOURCE_SLICE = 0x80000000;
 
 /** What one build call reports. */
 export const EBuildStatus = {

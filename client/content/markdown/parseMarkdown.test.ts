@@ -1,4 +1,5 @@
 import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { ENCODING_VERSION } from './encoding.ts';
 import { INVALID_AST_MESSAGE, MarkdownParseError, MarkdownParserLoadError } from './errors.ts';
 import type { MarkdownDocument } from './markdownTree.ts';
 import { createMarkdownParserLoader, type MarkdownEngine } from './parseMarkdown.ts';
@@ -76,16 +77,25 @@ describe('the WebAssembly instance', () => {
     expect(parser.memoryBytes).toBe(small);
   }, 30_000);
 
-  // A module that traps in md_build, standing in for any fault inside the module.
-  const TRAPPING_MODULE = Uint8Array.from(
-    atob(
-      'AGFzbQEAAAABEANgAAF/YAF/AX9gAn9/AX8DBAMAAQIFAwEAAQc9BAZtZW1vcnkCABNtZF9lbmNvZGluZ192ZXJzaW9uAAAPbWRfaW5wdXRfYnVmZmVyAAEIbWRfYnVpbGQAAgoPAwQAQQELBABBEAsDAAAL',
-    ),
-    (c) => c.charCodeAt(0),
-  );
+  // A module that traps in md_build, standing in for any fault inside the module; its
+  // md_encoding_version answers `version`.
+  const trappingModule = (version: number) => {
+    const bytes = Uint8Array.from(
+      atob(
+        'AGFzbQEAAAABEANgAAF/YAF/AX9gAn9/AX8DBAMAAQIFAwEAAQc9BAZtZW1vcnkCABNtZF9lbmNvZGluZ192ZXJzaW9uAAAPbWRfaW5wdXRfYnVmZmVyAAEIbWRfYnVpbGQAAgoPAwQAQQELBABBEAsDAAAL',
+      ),
+      (c) => c.charCodeAt(0),
+    );
+    // The version function's body is "i32.const 1; end": 41 01 0b.
+    const at = bytes.findIndex(
+      (b, i) => b === 0x41 && bytes[i + 1] === 0x01 && bytes[i + 2] === 0x0b,
+    );
+    bytes[at + 1] = version;
+    return new WebAssembly.Module(bytes);
+  };
 
   it('turns a trap into the parse error and starts a fresh instance for the next call', () => {
-    const parser = new MarkdownWasmParser(new WebAssembly.Module(TRAPPING_MODULE));
+    const parser = new MarkdownWasmParser(trappingModule(ENCODING_VERSION));
     expect(parser.memoryBytes).toBeGreaterThan(0);
     for (let i = 0; i < 2; i++) {
       let error: unknown;
@@ -101,13 +111,9 @@ describe('the WebAssembly instance', () => {
   });
 
   it('refuses a module that speaks another encoding when loading', () => {
-    const other = Uint8Array.from(TRAPPING_MODULE);
-    // md_encoding_version's body is "i32.const 1": make it 2.
-    const body = other.findIndex(
-      (b, i) => b === 0x41 && other[i + 1] === 0x01 && other[i + 2] === 0x0b,
+    expect(() => new MarkdownWasmParser(trappingModule(ENCODING_VERSION + 1))).toThrow(
+      `encoding ${ENCODING_VERSION + 1}`,
     );
-    other[body + 1] = 0x02;
-    expect(() => new MarkdownWasmParser(new WebAssembly.Module(other))).toThrow(/encoding 2/);
   });
 
   it('parses text of any shape without throwing anything but the parse error', () => {

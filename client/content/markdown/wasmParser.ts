@@ -91,7 +91,7 @@ export class MarkdownWasmParser {
     const strings = decoder.decode(
       new Uint8Array(buffer, header[HEADER.stringsPtr], header[HEADER.stringBytes]),
     );
-    return decodeTree(words, strings);
+    return decodeTree(words, strings, text);
   }
 }
 

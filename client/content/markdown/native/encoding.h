@@ -16,7 +16,7 @@ namespace nimbrel::markdown {
 
 // Bumped whenever a kind, a field or their order changes; the client refuses a module whose
 // version differs from its own.
-inline constexpr uint32_t kEncodingVersion = 1;
+inline constexpr uint32_t kEncodingVersion = 2;
 
 enum class Kind : uint32_t {
   End = 0,
@@ -97,6 +97,12 @@ inline constexpr std::array<KindLayout, kKindLimit> kLayouts = [] {
 }();
 
 inline constexpr uint32_t kHeaderWords = 3;  // kind, start, end
+
+// A string whose offset word has this bit set is not in the string table but a slice of the
+// input itself: offset (without the bit) and length in UTF-16 code units of the input. Most text
+// is the input's own characters, so the client slices the string it already has instead of
+// decoding a copy.
+inline constexpr uint32_t kSourceSlice = 0x80000000u;
 
 // What one build call reports to the caller (read by the client from linear memory).
 enum class Status : uint32_t {

@@ -261,13 +261,14 @@ uint32_t TreeBuilder::Utf16Offset(size_t byteOffset) {
   return inputUtf16Base_ + scanUtf16_;
 }
 
-bool TreeBuilder::SourceRange(const char* text, uint32_t size, Range& out) {
+bool TreeBuilder::SourceRange(const char* text, uint32_t size, Range& out, size_t& bufferOffset) {
   const auto begin = reinterpret_cast<uintptr_t>(buffer_);
   const auto at = reinterpret_cast<uintptr_t>(text);
   if (buffer_ == nullptr || at < begin || at - begin > bufferSize_ ||
       bufferSize_ - (at - begin) < size)
     return false;
   const size_t offset = at - begin;
+  bufferOffset = offset;
   if (capture_ != Capture::None) {
     if (captureBufferBegin_ == SIZE_MAX) captureBufferBegin_ = offset;
     captureBufferEnd_ = offset + size;
@@ -355,6 +356,66 @@ TreeBuilder::StringRef TreeBuilder::AppendAttribute(const void* attribute) {
   return {ref.offset, stringsUtf16_ - ref.offset};
 }
 
+void TreeBuilder::BeginGather(Gather& g) {
+  g = {};
+  g.tableBytes = strings_.size();
+  g.tableUtf16 = stringsUtf16_;
+}
+
+void TreeBuilder::Unslice(Gather& g) {
+  if (!g.sliced) return;
+  g.sliced = false;
+  if (!g.empty) AppendString(std::string_view(buffer_ + g.sliceBegin, g.sliceEnd - g.sliceBegin));
+}
+
+void TreeBuilder::GatherSource(Gather& g, size_t bufferOffset, std::string_view piece) {
+  if (g.sliced) {
+    if (g.empty) {
+      g.empty = false;
+      g.sliceBegin = bufferOffset;
+      g.sliceEnd = bufferOffset + piece.size();
+      return;
+    }
+    if (bufferOffset == g.sliceEnd) {
+      g.sliceEnd += piece.size();
+      return;
+    }
+    Unslice(g);
+  }
+  g.empty = false;
+  AppendString(piece);
+}
+
+void TreeBuilder::GatherOther(Gather& g, std::string_view piece) {
+  if (g.sliced && !g.empty && piece == "\n" && g.sliceEnd < bufferSize_ &&
+      buffer_[g.sliceEnd] == '\n') {
+    ++g.sliceEnd;  // a line break that is the buffer's own newline
+    return;
+  }
+  Unslice(g);
+  g.empty = false;
+  AppendString(piece);
+}
+
+void TreeBuilder::GatherEntity(Gather& g, std::string_view entity) {
+  Unslice(g);
+  g.empty = false;
+  AppendEntity(entity);
+}
+
+TreeBuilder::StringRef TreeBuilder::FinishGather(const Gather& g) {
+  if (!g.sliced) return {g.tableUtf16, stringsUtf16_ - g.tableUtf16};
+  if (g.empty) return {};
+  const uint32_t start = Utf16Offset(ToInputOffset(g.sliceBegin));
+  const uint32_t end = Utf16Offset(ToInputOffset(g.sliceEnd));
+  return {kSourceSlice | start, end - start};
+}
+
+std::string_view TreeBuilder::GatherContent(const Gather& g) const {
+  if (g.sliced) return std::string_view(buffer_ + g.sliceBegin, g.sliceEnd - g.sliceBegin);
+  return std::string_view(strings_).substr(g.tableBytes);
+}
+
 uint32_t* TreeBuilder::Append(size_t count) {
   const size_t at = words_.size();
   words_.resize(at + count);
@@ -405,7 +466,8 @@ void TreeBuilder::WriteLeaf(Kind kind, const Range& range, std::initializer_list
 void TreeBuilder::FlushText() {
   if (!textPending_) return;
   textPending_ = false;
-  WriteLeaf(Kind::Text, textRange_, {textOffset_, stringsUtf16_ - textOffset_});
+  const StringRef value = FinishGather(text_);
+  WriteLeaf(Kind::Text, textRange_, {value.offset, value.length});
   textRange_ = {};
 }
 
@@ -413,15 +475,14 @@ void TreeBuilder::StartCapture(Capture capture, std::initializer_list<uint32_t> 
   capture_ = capture;
   captureInner_.clear();
   captureFields_.assign(fields);
-  captureOffset_ = stringsUtf16_;
-  captureBytes_ = strings_.size();
+  BeginGather(captured_);
   captureBufferBegin_ = SIZE_MAX;
   captureBufferEnd_ = 0;
   captureRange_ = {};
 }
 
 bool TreeBuilder::MathSpanAcceptable() {
-  const std::string_view content = std::string_view(strings_).substr(captureBytes_);
+  const std::string_view content = GatherContent(captured_);
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
   bool acceptable = !content.empty() && !space(content.front()) && !space(content.back());
   const size_t opener = captureBufferBegin_ - 1;
@@ -436,9 +497,11 @@ bool TreeBuilder::MathSpanAcceptable() {
 }
 
 void TreeBuilder::FinishCapture() {
-  const uint32_t offset = captureOffset_;
-  const uint32_t length = stringsUtf16_ - captureOffset_;
   const auto& f = captureFields_;
+  const bool keep = capture_ != Capture::Math || !strictDollars_ || MathSpanAcceptable();
+  const StringRef value = FinishGather(captured_);
+  const uint32_t offset = value.offset;
+  const uint32_t length = value.length;
   switch (capture_) {
     case Capture::CodeBlock:
       WriteLeaf(Kind::CodeBlock, captureRange_, {f[0], f[1], f[2], offset, length});
@@ -447,9 +510,9 @@ void TreeBuilder::FinishCapture() {
       WriteLeaf(Kind::Code, captureRange_, {offset, length});
       break;
     case Capture::Math:
-      if (strictDollars_ && !MathSpanAcceptable()) {
+      if (!keep) {
         // Written as the text it came from; a later pass may parse it properly.
-        const std::string content = strings_.substr(captureBytes_);
+        const std::string content(GatherContent(captured_));
         const uint32_t start = stringsUtf16_;
         AppendString("$");
         AppendString(content);
@@ -654,55 +717,51 @@ int TreeBuilder::LeaveSpan(int type, const void*) {
 
 int TreeBuilder::OnText(int type, const char* text, uint32_t size) {
   Range range;
-  const bool inSource = SourceRange(text, size, range);
+  size_t at = 0;
+  const bool inSource = SourceRange(text, size, range, at);
   if (inSource) cursor_ = range.end;
   const std::string_view piece(text, size);
+  const auto kind = static_cast<MD_TEXTTYPE>(type);
 
+  Gather* g;
   if (capture_ != Capture::None) {
     if (inSource) captureRange_.Add(range);
-    switch (static_cast<MD_TEXTTYPE>(type)) {
-      case MD_TEXT_NULLCHAR:
-        AppendCodepoint(kReplacementCharacter);
-        break;
-      case MD_TEXT_ENTITY:
-        AppendEntity(piece);
-        break;
-      // Alt text is one line; elsewhere a break inside a captured leaf is a newline.
-      case MD_TEXT_BR:
-      case MD_TEXT_SOFTBR:
-        AppendString(capture_ == Capture::Image ? " " : "\n");
-        break;
-      default:
-        AppendString(piece);
-        break;
+    g = &captured_;
+  } else {
+    if (kind == MD_TEXT_BR) {
+      FlushText();
+      WriteLeaf(Kind::LineBreak, {}, {});
+      return 0;
     }
-    return 0;
+    if (!textPending_) {
+      textPending_ = true;
+      BeginGather(text_);
+      textRange_ = {};
+    }
+    if (inSource) textRange_.Add(range);
+    g = &text_;
   }
-
-  if (type == MD_TEXT_BR) {
-    FlushText();
-    WriteLeaf(Kind::LineBreak, {}, {});
-    return 0;
-  }
-  if (!textPending_) {
-    textPending_ = true;
-    textOffset_ = stringsUtf16_;
-    textRange_ = {};
-  }
-  if (inSource) textRange_.Add(range);
-  switch (static_cast<MD_TEXTTYPE>(type)) {
+  switch (kind) {
     case MD_TEXT_NULLCHAR:
+      Unslice(*g);
+      g->empty = false;
       AppendCodepoint(kReplacementCharacter);
       break;
     case MD_TEXT_ENTITY:
-      AppendEntity(piece);
+      GatherEntity(*g, piece);
       break;
+    case MD_TEXT_BR:
     case MD_TEXT_SOFTBR:
-      AppendString("\n");
+      // Alt text is one line; elsewhere a break is a newline.
+      GatherOther(*g, capture_ == Capture::Image ? " " : "\n");
       break;
-    default:
-      AppendString(piece);
-      break;  // normal text (and, were it ever sent, raw HTML as text)
+    default:  // normal text, code and math (and, were it ever sent, raw HTML as text)
+      if (inSource) {
+        GatherSource(*g, at, piece);
+      } else {
+        GatherOther(*g, piece);
+      }
+      break;
   }
   return 0;
 }

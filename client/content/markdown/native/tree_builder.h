@@ -51,8 +51,21 @@ class TreeBuilder {
   };
 
   struct StringRef {
-    uint32_t offset = 0;
+    uint32_t offset = 0;  // kSourceSlice set: a slice of the input
     uint32_t length = 0;
+  };
+
+  // Text gathered from several callbacks into one string (a Text node, or a code, math or alt
+  // text leaf). While the pieces are the buffer's own bytes back to back it is only a slice of
+  // the input; the first piece that is not (a decoded entity, a replaced NUL, a dropped
+  // indentation) copies it into the string table and the rest follows there.
+  struct Gather {
+    bool sliced = true;
+    bool empty = true;
+    size_t sliceBegin = 0;  // buffer bytes
+    size_t sliceEnd = 0;
+    size_t tableBytes = 0;  // where it starts in strings_ once copied
+    uint32_t tableUtf16 = 0;
   };
 
   struct OpenNode {
@@ -86,6 +99,16 @@ class TreeBuilder {
   void StartCapture(Capture capture, std::initializer_list<uint32_t> fields);
   void FinishCapture();
 
+  void BeginGather(Gather& g);
+  void GatherSource(Gather& g, size_t bufferOffset, std::string_view piece);
+  // A piece that is not the buffer's bytes at that point. A "\n" standing for a line break keeps
+  // a slice going when the buffer has its own newline right there.
+  void GatherOther(Gather& g, std::string_view piece);
+  void GatherEntity(Gather& g, std::string_view entity);
+  void Unslice(Gather& g);
+  StringRef FinishGather(const Gather& g);
+  std::string_view GatherContent(const Gather& g) const;
+
   // Appends UTF-8 to the string table and returns its position in UTF-16 units.
   StringRef AppendString(std::string_view utf8);
   void AppendCodepoint(uint32_t codepoint);
@@ -93,8 +116,8 @@ class TreeBuilder {
   StringRef AppendAttribute(const void* attribute);
 
   // The source range of a text callback, when md4c handed a pointer into the input (it also
-  // hands out static strings such as "\n" for breaks).
-  bool SourceRange(const char* text, uint32_t size, Range& out);
+  // hands out static strings such as "\n" for breaks); `bufferOffset` is where it starts.
+  bool SourceRange(const char* text, uint32_t size, Range& out, size_t& bufferOffset);
   uint32_t Utf16Offset(size_t byteOffset);
 
   std::vector<uint32_t> words_;
@@ -104,14 +127,13 @@ class TreeBuilder {
 
   // Text waiting to become one Text node (md4c splits text at entities, soft breaks and the like).
   bool textPending_ = false;
-  uint32_t textOffset_ = 0;
+  Gather text_;
   Range textRange_;
 
   Capture capture_ = Capture::None;
   int captureSpan_ = -1;           // the span type that began the capture (-1: a code block)
   std::vector<int> captureInner_;  // spans opened inside an image's alt text
-  uint32_t captureOffset_ = 0;
-  size_t captureBytes_ = 0;               // strings_ size when the capture began
+  Gather captured_;
   size_t captureBufferBegin_ = SIZE_MAX;  // buffer offsets of the captured source text
   size_t captureBufferEnd_ = 0;
   Range captureRange_;

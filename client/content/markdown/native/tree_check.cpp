@@ -98,8 +98,11 @@ std::string CheckTree(std::span<const uint32_t> words, std::string_view strings,
     if (start > end || end > inputUtf16) return fail("range outside the input");
     const uint32_t* fields = &words[i + kHeaderWords];
     for (uint32_t f : StringFields(kind)) {
-      if (fields[f] > stringUnits || fields[f + 1] > stringUnits - fields[f]) {
-        return fail("string outside the table");
+      const bool slice = (fields[f] & kSourceSlice) != 0;
+      const uint32_t offset = fields[f] & ~kSourceSlice;
+      const uint32_t limit = slice ? inputUtf16 : stringUnits;
+      if (offset > limit || fields[f + 1] > limit - offset) {
+        return fail(slice ? "slice outside the input" : "string outside the table");
       }
     }
     if (kind == Kind::Heading && (fields[0] < 1 || fields[0] > 6)) return fail("heading level");
