@@ -12,11 +12,9 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'n
 import os from 'node:os';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
-import { build } from 'vite';
+import { bundleClientModules, ROOT } from '../client/bundle.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const MARKDOWN = path.join(ROOT, 'client/content/markdown');
 const ANSWER = readFileSync(path.join(MARKDOWN, 'testing/fixtures/agent-answer.md'), 'utf8');
 const WASM = path.join(ROOT, 'build/markdown/markdown.wasm');
@@ -96,38 +94,16 @@ function table(title, results) {
 
 const out = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-md-bench-'));
 try {
-  await build({
-    configFile: false,
-    logLevel: 'error',
-    plugins: [wasmAsset],
-    build: {
-      outDir: path.join(out, 'harness'),
-      target: 'es2022',
-      minify: true,
-      lib: {
-        entry: path.join(ROOT, 'bench/markdown/harness.ts'),
-        formats: ['es'],
-        fileName: 'harness',
-      },
-    },
-  });
-  // The parser chunk as the client build makes it: the loader's chunk and the module.
-  await build({
-    configFile: false,
-    logLevel: 'error',
-    plugins: [wasmAsset],
-    build: {
-      outDir: path.join(out, 'chunk'),
-      target: 'es2022',
-      minify: true,
-      assetsInlineLimit: 0,
-      lib: {
-        entry: path.join(MARKDOWN, 'parserChunk.ts'),
-        formats: ['es'],
-        fileName: 'parserChunk',
-      },
-    },
-  });
+  // The harness with the parser and markdown-it (kept on disk for Chromium), and the parser chunk
+  // as the client build makes it: the loader's chunk and the module.
+  const { harness } = await bundleClientModules(
+    { harness: 'bench/markdown/harness.ts' },
+    { plugins: [wasmAsset], outDir: path.join(out, 'harness') },
+  );
+  await bundleClientModules(
+    { parserChunk: 'client/content/markdown/parserChunk.ts' },
+    { plugins: [wasmAsset], outDir: path.join(out, 'chunk') },
+  );
   const sizes = readdirSync(path.join(out, 'chunk'), { recursive: true })
     .filter((f) => /\.(js|wasm)$/.test(f))
     .map((f) => {
@@ -148,7 +124,6 @@ try {
   console.log(`| together | | ${(sizes.reduce((n, s) => n + s.gz, 0) / 1024).toFixed(1)} kB |`);
 
   const wasm = readFileSync(WASM);
-  const harness = await import(pathToFileURL(path.join(out, 'harness', 'harness.js')).href);
   const bench = harness.createBench(wasm, ANSWER);
   const nodeCpu = () => {
     const u = process.cpuUsage();

@@ -1,5 +1,5 @@
 export type * from './markdownTree.ts';
-export { hasChildren } from './markdownTree.ts';
+export { hasChildren, writeTree } from './markdownTree.ts';
 export {
   getMarkdownParser,
   loadMarkdownParser,

@@ -241,3 +241,31 @@ export type MarkdownParent = Extract<MarkdownNode, { children: unknown[] }>;
 export function hasChildren(node: MarkdownNode): node is MarkdownParent {
   return 'children' in node;
 }
+
+/**
+ * Writes a tree as text: `open` for each node on the way down, `close` after its children.
+ * Iterative, so even the deepest nesting md4c produces (tens of thousands of levels) is safe.
+ */
+export function writeTree(
+  tree: MarkdownNode,
+  open: (node: MarkdownNode) => string,
+  close: (node: MarkdownNode) => string,
+): string {
+  let out = '';
+  const stack: Array<{ node: MarkdownNode; closing: boolean }> = [{ node: tree, closing: false }];
+  while (stack.length > 0) {
+    const { node, closing } = stack.pop()!;
+    if (closing) {
+      out += close(node);
+      continue;
+    }
+    out += open(node);
+    if ('children' in node) {
+      stack.push({ node, closing: true });
+      for (let i = node.children.length - 1; i >= 0; i--) {
+        stack.push({ node: node.children[i], closing: false });
+      }
+    }
+  }
+  return out;
+}

@@ -1,5 +1,5 @@
 import { CITATION_PREFIX, isSafeLinkTarget, MENTION_PREFIX } from './linkSchemes.ts';
-import type { MarkdownDocument, MarkdownNode } from './markdownTree.ts';
+import { writeTree, type MarkdownDocument, type MarkdownNode } from './markdownTree.ts';
 import { parseMarkdown } from './parseMarkdown.ts';
 
 /** HTML-escapes text and attribute values: & < > " and '. */
@@ -171,23 +171,7 @@ function close(node: MarkdownNode): string {
  * (javascript:, data:, file: …) leaves just the link text. Iterative, so deep nesting is safe.
  */
 export function markdownTreeToHtml(tree: MarkdownDocument): string {
-  let html = WRAPPER_OPEN;
-  const stack: Array<{ node: MarkdownNode; closing: boolean }> = [{ node: tree, closing: false }];
-  while (stack.length > 0) {
-    const { node, closing } = stack.pop()!;
-    if (closing) {
-      html += close(node);
-      continue;
-    }
-    html += open(node);
-    if ('children' in node) {
-      stack.push({ node, closing: true });
-      for (let i = node.children.length - 1; i >= 0; i--) {
-        stack.push({ node: node.children[i], closing: false });
-      }
-    }
-  }
-  return html + WRAPPER_CLOSE;
+  return WRAPPER_OPEN + writeTree(tree, open, close) + WRAPPER_CLOSE;
 }
 
 /** The text, escaped, in a preformatted block: what the clipboard gets when parsing fails. */

@@ -1,4 +1,4 @@
-import type { MarkdownDocument, MarkdownNode } from '../markdownTree.ts';
+import { writeTree, type MarkdownDocument, type MarkdownNode } from '../markdownTree.ts';
 
 // Writes a tree as md4c's own HTML renderer (md4c-html.c) writes the same document, byte for
 // byte, so a tree can be compared with native md4c's output. Test-only: the product's HTML comes
@@ -24,27 +24,8 @@ function escapeUrl(url: string): string {
   return out;
 }
 
-type Frame = { node: MarkdownNode; closing: boolean };
-
 export function referenceHtml(doc: MarkdownDocument): string {
-  let out = '';
-  // Iterative: the pathological inputs nest tens of thousands of levels.
-  const stack: Frame[] = [{ node: doc, closing: false }];
-  while (stack.length > 0) {
-    const { node, closing } = stack.pop()!;
-    if (closing) {
-      out += close(node);
-      continue;
-    }
-    out += open(node);
-    if ('children' in node) {
-      stack.push({ node, closing: true });
-      for (let i = node.children.length - 1; i >= 0; i--) {
-        stack.push({ node: node.children[i], closing: false });
-      }
-    }
-  }
-  return out;
+  return writeTree(doc, open, close);
 }
 
 function open(node: MarkdownNode): string {
