@@ -1,7 +1,10 @@
 import fc from 'fast-check';
-import { describe, expect, it } from 'vitest';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { MENTION_RE, removeMentions } from './mentions.ts';
 import { removeMarkdown, removeMarkdownAndMentions } from './removeMarkdown.ts';
+import { MARKDOWN_DIR } from './testing/nativeBuild.ts';
 import { PATHOLOGICAL_INPUTS } from './testing/pathologicalInputs.ts';
 
 describe('removeMarkdown', () => {
@@ -66,15 +69,33 @@ describe('removeMarkdown', () => {
     );
   });
 
-  // Each pass is a single scan: crafted text costs time in proportion to its length.
-  it.each(PATHOLOGICAL_INPUTS.filter((p) => p.markdown.length < 1_000_000))(
-    'strips $name in linear time',
-    ({ markdown }) => {
+  // Each pass is a single scan: crafted text costs about what ordinary text of the same length
+  // does (the limit is relative, measured in the same run, so a loaded machine moves both).
+  describe('on crafted text', () => {
+    let msPerChar = 0;
+    beforeAll(() => {
+      const answer = readFileSync(
+        path.join(MARKDOWN_DIR, 'testing/fixtures/agent-answer.md'),
+        'utf8',
+      );
+      const ordinary = answer.repeat(Math.ceil(1_000_000 / answer.length));
+      removeMarkdown(ordinary);
       const began = performance.now();
-      removeMarkdown(markdown);
-      expect(performance.now() - began).toBeLessThan(3000);
-    },
-  );
+      removeMarkdown(ordinary);
+      msPerChar = (performance.now() - began) / ordinary.length;
+    }, 60_000);
+
+    it.each(PATHOLOGICAL_INPUTS)(
+      'strips $name in linear time',
+      ({ markdown }) => {
+        const limit = Math.max(500, 40 * msPerChar * markdown.length);
+        const began = performance.now();
+        removeMarkdown(markdown);
+        expect(performance.now() - began, `limit ${limit.toFixed(0)} ms`).toBeLessThan(limit);
+      },
+      60_000,
+    );
+  });
 });
 
 describe('removeMentions', () => {

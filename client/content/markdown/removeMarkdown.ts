@@ -212,8 +212,11 @@ const NAMED_ENTITIES: Record<string, string> = {
   nbsp: '\u00a0',
 };
 
-const isWhitespace = (c: string | undefined) => c === undefined || /\s/.test(c);
-const isPunctuation = (c: string | undefined) => c !== undefined && /[\p{P}\p{S}]/u.test(c);
+const UNICODE_PUNCTUATION = /[\p{P}\p{S}]/u;
+const isWhitespace = (c: string | undefined) =>
+  c === undefined || c === ' ' || c === '\n' || c === '\t' || (c > '~' && /\s/.test(c));
+const isPunctuation = (c: string | undefined) =>
+  c !== undefined && (c <= '~' ? ASCII_PUNCTUATION.test(c) : UNICODE_PUNCTUATION.test(c));
 
 /**
  * One paragraph-like stretch of text. Works on an array of output pieces, one per source
