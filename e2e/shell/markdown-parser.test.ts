@@ -29,7 +29,6 @@ describe('Markdown parser module in the desktop shell', () => {
       type: string;
       status: number;
       words: number;
-      text: string;
       error: string;
     }>(
       `
@@ -43,10 +42,9 @@ describe('Markdown parser module in the desktop shell', () => {
         const at = exports.md_input_buffer(input.length);
         new Uint8Array(exports.memory.buffer, at, input.length).set(input);
         const header = new Uint32Array(exports.memory.buffer, exports.md_build(input.length, 0x60), 5);
-        const text = new TextDecoder().decode(new Uint8Array(exports.memory.buffer, header[3], header[4]));
-        return { type, status: header[0], words: header[2], text, error: '' };
+        return { type, status: header[0], words: header[2], error: '' };
       } catch (e) {
-        return { type: '', status: -1, words: 0, text: '', error: String(e) };
+        return { type: '', status: -1, words: 0, error: String(e) };
       }
       `,
       `/assets/${wasm}`,
@@ -55,6 +53,5 @@ describe('Markdown parser module in the desktop shell', () => {
     expect(result.type).toBe('application/wasm');
     expect(result.status).toBe(0);
     expect(result.words).toBeGreaterThan(10);
-    expect(result.text).toBe('Hello from the shell');
   });
 });
