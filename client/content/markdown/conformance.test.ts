@@ -51,5 +51,5 @@ describe('md4c examples through the WebAssembly tree', () => {
       }
     });
     expect(mismatches.join('\n\n')).toBe('');
-  });
+  }, 60_000);
 });

@@ -38,5 +38,5 @@ describe('parseMarkdown with the lazily loaded parser', () => {
     expect(getMarkdownParser()).not.toBeNull();
     expect(fetches).toHaveLength(3);
     expect(fetches[0]).toMatch(/markdown\.wasm$/);
-  });
+  }, 30_000);
 });

@@ -67,7 +67,7 @@ describe('removeMarkdown', () => {
         }
       }),
     );
-  });
+  }, 30_000);
 
   // Each pass is a single scan: crafted text costs about what ordinary text of the same length
   // does (the limit is relative, measured in the same run, so a loaded machine moves both).

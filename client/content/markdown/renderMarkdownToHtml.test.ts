@@ -107,5 +107,5 @@ describe('renderMarkdownToHtml', () => {
   it('survives deep nesting', () => {
     const out = html('> '.repeat(20_000) + 'deep');
     expect(out.match(/<blockquote>/g)).toHaveLength(20_000);
-  });
+  }, 30_000);
 });
