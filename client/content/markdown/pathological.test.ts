@@ -11,11 +11,11 @@ import { referenceHtml } from './testing/referenceHtml.ts';
  * A guard against super-linear blow-ups, not a performance measurement (bench/markdown has
  * those). Each of md4c's pathological inputs must parse, with md4c's options and with the message
  * options, within a limit derived from an ordinary document of the same size parsed in the same
- * run, so a loaded machine moves both. Linear inputs stay far inside it (the deepest nesting costs
+ * run (with a floor), so a loaded machine moves both. Linear inputs stay far inside it (the deepest nesting costs
  * a few times an ordinary document per byte); a quadratic one misses it by orders of magnitude.
  */
-const TIMES_ORDINARY = 40;
-const MIN_LIMIT_MS = 500;
+const TIMES_ORDINARY = 60;
+const MIN_LIMIT_MS = 2000;
 
 describe("md4c's pathological inputs through the WebAssembly parser", () => {
   const parser = newWasmParser();

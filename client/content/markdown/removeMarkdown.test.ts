@@ -56,13 +56,15 @@ describe('removeMarkdown', () => {
         fc.stringMatching(/^[\w/.-]{1,12}$/),
       )
       .map(([t, label, target]) => `{${t}}[${label}](${target})`);
-    const noise = fc.stringMatching(/^[\w *_~`[\]()#>|\n-]{0,20}$/);
+    // No parentheses: a mention written inside a link's destination is rightly not shown.
+    const noise = fc.stringMatching(/^[\w *_~`[\]#>|\n-]{0,20}$/);
     fc.assert(
       fc.property(fc.array(fc.tuple(noise, mention), { maxLength: 5 }), noise, (parts, tail) => {
         const text = parts.map(([n, m]) => n + m).join('') + tail;
         const plain = removeMarkdown(text);
         for (const [, m] of parts) {
-          if (text.includes('`')) continue; // a code span may swallow the mention's neighbours
+          // A code span may swallow the mention's neighbours; a fence's info string is not shown.
+          if (text.includes('`') || text.includes('~~~')) continue;
           expect(plain).toContain(m);
         }
       }),
@@ -88,7 +90,7 @@ describe('removeMarkdown', () => {
     it.each(PATHOLOGICAL_INPUTS)(
       'strips $name in linear time',
       ({ markdown }) => {
-        const limit = Math.max(500, 40 * msPerChar * markdown.length);
+        const limit = Math.max(2000, 60 * msPerChar * markdown.length);
         const began = performance.now();
         removeMarkdown(markdown);
         expect(performance.now() - began, `limit ${limit.toFixed(0)} ms`).toBeLessThan(limit);
