@@ -5,7 +5,7 @@ import {
   CITATION_PREFIX,
   citationDisplayUrl,
 } from '../text/citations';
-import { MENTION_PREFIX } from '../text/mentionSyntax';
+import { MENTION_PREFIX } from '../../markdown';
 
 /** What the Files panel of the current room is opened with from a link. */
 export interface FilesPanelTarget {
@@ -30,7 +30,7 @@ const OUTSIDE_SCHEMES = /^(?:https?:\/\/|mailto:|tel:)/i;
 const ROOM_LINK = /^\/r\/([^/?#]+)\?([^#]*)/;
 
 /** Only web, mail and telephone addresses leave the app; anything else is inert. */
-function isOpenableOutside(url: string): boolean {
+export function isOpenableOutside(url: string): boolean {
   return OUTSIDE_SCHEMES.test(url) || url.startsWith('//');
 }
 

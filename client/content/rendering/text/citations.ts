@@ -1,4 +1,7 @@
 import { ENV } from '../../../core/env/env';
+import { CITATION_PREFIX } from '../../markdown';
+
+export { CITATION_PREFIX };
 
 /**
  * Numbered source citations. The agent writes them as ordinary Markdown links whose target carries
@@ -7,7 +10,6 @@ import { ENV } from '../../../core/env/env';
  */
 
 export const CITATION_URL_PARAM = '__vx_citation';
-export const CITATION_PREFIX = 'citation://';
 export const CITATION_LINK_HOST = 'open';
 export const CITATION_LINK_QUERY_KEY = 'url';
 /** Path prefix of the grounding service's redirect links; their host is a deployment setting. */

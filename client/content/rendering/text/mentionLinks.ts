@@ -1,4 +1,4 @@
-import { MENTION_PREFIX, MENTION_RE, TRIGGER_CHAR_TO_TYPE } from './mentionSyntax';
+import { MENTION_PREFIX, MENTION_RE, TRIGGER_CHAR_TO_TYPE } from '../../markdown';
 
 export type MentionLinkType = 'user' | 'file' | 'connector';
 
