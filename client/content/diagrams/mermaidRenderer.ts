@@ -48,9 +48,12 @@ export function renderDiagram(id: string, source: string, theme: DiagramTheme): 
     const { mermaid, purify } = await mermaidModule.load();
     configure(mermaid, theme);
     const { svg } = await mermaid.render(id, source);
+    // Labels are HTML inside foreignObject, which the HTML standard makes an integration point
+    // for HTML; the sanitiser keeps what sits there (and still cleans it).
     return purify.sanitize(svg, {
       USE_PROFILES: { svg: true, svgFilters: true, html: true },
       ADD_TAGS: ['foreignObject'],
+      HTML_INTEGRATION_POINTS: { foreignobject: true },
     });
   };
   const result = queue.then(run, run);
