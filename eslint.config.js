@@ -35,7 +35,7 @@ export default defineConfig(
     },
   },
   {
-    files: ['client/build/**/*.ts', 'client/vite.config.ts', 'e2e/**/*.ts'],
+    files: ['client/build/**/*.ts', 'client/vite.config.ts', 'e2e/**/*.{ts,mjs}'],
     languageOptions: { globals: globals.node },
   },
   {

@@ -28,6 +28,10 @@ function parseUrl(text: string): URL | undefined {
 
 /** Whether a link target is a citation. */
 export function isCitationUrl(target: string, redirectHost = ENV.citationRedirectHost): boolean {
+  // Most links are neither; tell without parsing them.
+  if (!target.includes(CITATION_URL_PARAM) && !target.includes(GROUNDING_REDIRECT_PATH)) {
+    return false;
+  }
   const url = parseUrl(target);
   if (!url) return target.includes(`${CITATION_URL_PARAM}=`);
   if (url.searchParams.has(CITATION_URL_PARAM)) return true;

@@ -64,36 +64,56 @@ export function forEachLine(
   }
 }
 
-/** Every fenced block of the text, in order. */
+const BACKTICK = 0x60;
+const TILDE = 0x7e;
+
+function isBlank(code: number): boolean {
+  return code === 0x20 || code === 0x09 || code === 0x0d;
+}
+
+/** Every fenced block of the text, in order. One pass over the characters, no per-line copies. */
 export function findFencedBlocks(text: string): FenceBlock[] {
   const blocks: FenceBlock[] = [];
-  let open: Omit<FenceBlock, 'end' | 'contentEnd' | 'closed'> | undefined;
+  let open: FenceBlock | undefined;
+  let openChar = 0;
+  let openLength = 0;
   forEachLine(text, (start, end) => {
-    // Cheap test first: most lines do not start with a fence character after their indentation.
     let i = start;
-    while (i < end && (text[i] === ' ' || text[i] === '\t')) i++;
-    const c = text[i];
-    if (c !== '`' && c !== '~') return;
-    const line = text.slice(start, end);
+    while (i < end && (text.charCodeAt(i) === 0x20 || text.charCodeAt(i) === 0x09)) i++;
+    const c = text.charCodeAt(i);
+    if (c !== BACKTICK && c !== TILDE) return;
+    let runEnd = i;
+    while (runEnd < end && text.charCodeAt(runEnd) === c) runEnd++;
+    const run = runEnd - i;
+    if (run < 3) return;
     if (open) {
-      if (closesFence(line, open.marker)) {
-        const lineEnd = end < text.length ? end + 1 : end;
-        blocks.push({ ...open, end: lineEnd, contentEnd: start, closed: true });
-        open = undefined;
-      }
+      if (c !== openChar || run < openLength) return;
+      for (let k = runEnd; k < end; k++) if (!isBlank(text.charCodeAt(k))) return;
+      open.end = end < text.length ? end + 1 : end;
+      open.contentEnd = start;
+      open.closed = true;
+      blocks.push(open);
+      open = undefined;
       return;
     }
-    const fence = parseFenceLine(line);
     // A backtick fence's info string may not hold backticks (that is an inline code span).
-    if (!fence || (fence.marker[0] === '`' && fence.rest.includes('`'))) return;
+    if (c === BACKTICK) {
+      const tick = text.indexOf('`', runEnd);
+      if (tick !== -1 && tick < end) return;
+    }
+    openChar = c;
+    openLength = run;
     open = {
       start,
+      end: text.length,
       contentStart: end < text.length ? end + 1 : end,
-      marker: fence.marker,
-      info: fence.rest.trim(),
+      contentEnd: text.length,
+      marker: text.slice(i, runEnd),
+      info: text.slice(runEnd, end).trim(),
+      closed: false,
     };
   });
-  if (open) blocks.push({ ...open, end: text.length, contentEnd: text.length, closed: false });
+  if (open) blocks.push(open);
   return blocks;
 }
 

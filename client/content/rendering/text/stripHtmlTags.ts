@@ -57,8 +57,11 @@ function isKnownTag(chars: readonly string[], from: number, to: number): boolean
   return isSpace(chars[i].charCodeAt(0)); // "<name attributes…>"
 }
 
+// Nothing to remove without a "<" that starts a name or a closing tag.
+const POSSIBLE_TAG = /<\/?[a-zA-Z]/;
+
 export function stripHtmlTags(text: string): string {
-  if (text.indexOf('<') === -1) return text;
+  if (!POSSIBLE_TAG.test(text)) return text;
   // Output as an array of code units, the positions of its "<" and the position of its last ">".
   // A removal only ever cuts after the last ">", so that position never needs restoring.
   const out: string[] = [];
