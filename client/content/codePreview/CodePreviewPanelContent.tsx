@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
-import { IconButton } from '../../core/ui/Button';
+import { IconButton } from '../../core/ui/IconButton';
 import { DiagramView } from '../rendering/blocks/DiagramView';
 import {
   RenderedSourceSwitch,

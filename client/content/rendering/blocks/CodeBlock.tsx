@@ -1,6 +1,6 @@
 import { memo, useEffect, useId, useLayoutEffect, useReducer, useRef, useState } from 'react';
 import { useTranslation } from '../../../core/i18n/useTranslation';
-import { IconButton } from '../../../core/ui/Button';
+import { IconButton } from '../../../core/ui/IconButton';
 import { codePreviewStore } from '../../codePreview/codePreviewStore';
 import { highlightToHtml, prismModule } from '../../highlight/highlight';
 import { grammarFor } from '../../highlight/languages';

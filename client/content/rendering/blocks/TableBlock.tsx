@@ -1,6 +1,7 @@
 import { memo, useState } from 'react';
 import { useTranslation } from '../../../core/i18n/useTranslation';
-import { Button, IconButton } from '../../../core/ui/Button';
+import { Button } from '../../../core/ui/Button';
+import { IconButton } from '../../../core/ui/IconButton';
 import { Menu, MenuItem } from '../../../core/ui/Menu';
 import { removeMentions, renderMarkdownToHtml } from '../../markdown';
 import { writeClipboard } from '../clipboard';
