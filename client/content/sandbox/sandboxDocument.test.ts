@@ -1,4 +1,7 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import editorRuntime from './runtimes/editor.js?raw';
 import historyRuntime from './runtimes/history.js?raw';
@@ -8,8 +11,16 @@ import { SANDBOX_CONTENT_SECURITY_POLICY } from './sandboxPolicy';
 
 describe('buildSandboxDocument', () => {
   it.each<[string, string, string]>([
-    ['after the doctype', '<!DOCTYPE html><html><p>x</p></html>', '<!DOCTYPE html>|<html><p>x</p></html>'],
-    ['after a byte-order mark, XML declaration and doctype', '\uFEFF<?xml version="1.0"?>\n<!doctype html>\n<html>', '\uFEFF<?xml version="1.0"?>\n<!doctype html>|\n<html>'],
+    [
+      'after the doctype',
+      '<!DOCTYPE html><html><p>x</p></html>',
+      '<!DOCTYPE html>|<html><p>x</p></html>',
+    ],
+    [
+      'after a byte-order mark, XML declaration and doctype',
+      '\uFEFF<?xml version="1.0"?>\n<!doctype html>\n<html>',
+      '\uFEFF<?xml version="1.0"?>\n<!doctype html>|\n<html>',
+    ],
     ['at the start without a doctype', '<p>x</p>', '|<p>x</p>'],
     ['not after a doctype-like text later on', '<p><!doctype html></p>', '|<p><!doctype html></p>'],
   ])('inserts %s', (_name, html, expected) => {
@@ -115,7 +126,12 @@ describe('same-document link runtime', () => {
     p.win.history.pushState = (_state, _title, url) => pushed.push(url);
     p.run();
     const press = (id: string, init: MouseEventInit = {}) => {
-      const event = new p.win.MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...init });
+      const event = new p.win.MouseEvent('click', {
+        bubbles: true,
+        cancelable: true,
+        button: 0,
+        ...init,
+      });
       p.doc.getElementById(id)!.dispatchEvent(event);
       return event;
     };
@@ -189,7 +205,9 @@ describe('editor runtime', () => {
     expect(html.startsWith('<!DOCTYPE html><html><head><title>T</title></head>')).toBe(true);
     expect(html).toContain('<p id="text">Edited</p>');
     expect(html).not.toMatch(/data-nimbrel-|contenteditable|spellcheck/);
-    expect(html).toContain('<div class="slide-frame" style="color: red;"><div class="slide">S</div>');
+    expect(html).toContain(
+      '<div class="slide-frame" style="color: red;"><div class="slide">S</div>',
+    );
 
     doc.getElementById('text')!.dispatchEvent(new win.FocusEvent('focusout', { bubbles: true }));
     expect(posted).toHaveLength(2);
@@ -201,5 +219,20 @@ describe('editor runtime', () => {
     flush({ type: 'nimbrel-html-preview-flush' }, win);
     flush({ type: 'other' }, win.parent);
     expect(posted).toHaveLength(4);
+  });
+});
+
+describe('sandbox policy', () => {
+  it('is the same text the desktop shell sends with the sandbox page', () => {
+    const header = readFileSync(
+      path.resolve(
+        path.dirname(fileURLToPath(import.meta.url)),
+        '../../../shell/src/lib/sandbox_page.h',
+      ),
+      'utf8',
+    );
+    const declaration = /kSandboxContentSecurityPolicy =([\s\S]*?")\s*;/.exec(header);
+    const literals = [...(declaration?.[1] ?? '').matchAll(/"([^"]*)"/g)].map((m) => m[1]).join('');
+    expect(literals).toBe(SANDBOX_CONTENT_SECURITY_POLICY);
   });
 });
