@@ -26,33 +26,41 @@ export interface MessageTextViewProps {
   citationNumbering?: CitationNumbering;
 }
 
-const SegmentView = memo(function SegmentView({
-  segment,
-  isStreaming,
-}: {
-  segment: Segment;
-  isStreaming: boolean;
-}) {
-  switch (segment.type) {
-    case 'markdown':
-      return (
-        <div className={styles.markdown}>
-          <MarkdownContent text={segment.content} />
-        </div>
-      );
-    case 'table':
-      return <TableBlock content={segment.content} rawContent={segment.rawContent} />;
-    case 'code':
-      return (
-        <CodeBlock
-          code={segment.content}
-          language={segment.language}
-          streaming={isStreaming && !segment.closed}
-          messageStreaming={isStreaming}
-        />
-      );
-  }
-});
+/** Segments are made afresh from the whole text on every change; equal ones draw nothing again. */
+function sameSegment(a: Segment, b: Segment): boolean {
+  if (a === b) return true;
+  if (a.type !== b.type || a.content !== b.content) return false;
+  if (a.type === 'code' && b.type === 'code')
+    return a.language === b.language && a.closed === b.closed;
+  if (a.type === 'table' && b.type === 'table') return a.rawContent === b.rawContent;
+  return true;
+}
+
+const SegmentView = memo(
+  function SegmentView({ segment, isStreaming }: { segment: Segment; isStreaming: boolean }) {
+    switch (segment.type) {
+      case 'markdown':
+        return (
+          <div className={styles.markdown}>
+            <MarkdownContent text={segment.content} />
+          </div>
+        );
+      case 'table':
+        return <TableBlock content={segment.content} rawContent={segment.rawContent} />;
+      case 'code':
+        return (
+          <CodeBlock
+            code={segment.content}
+            language={segment.language}
+            streaming={isStreaming && !segment.closed}
+            messageStreaming={isStreaming}
+          />
+        );
+    }
+  },
+  (before, after) =>
+    before.isStreaming === after.isStreaming && sameSegment(before.segment, after.segment),
+);
 
 /**
  * Message text drawn with its formatting: Markdown, mentions, numbered citations, math, code,

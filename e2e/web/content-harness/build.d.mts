@@ -1,4 +1,4 @@
-export function buildContentHarness(outDir: string): Promise<void>;
+export function buildContentHarness(outDir: string, options?: { minify?: boolean }): Promise<void>;
 export function serveContentHarness(
   outDir: string,
   policy: string,

@@ -16,8 +16,9 @@ const WASM = path.join(ROOT, 'build/markdown/markdown.wasm');
  * inlined) plus `harness.css`, `index.html` and the Markdown parser module (`markdown.wasm`,
  * which the client build compiles), the way the app ships them.
  * @param {string} outDir
+ * @param {{ minify?: boolean }} [options] `minify: false` keeps names readable for profiles.
  */
-export async function buildContentHarness(outDir) {
+export async function buildContentHarness(outDir, { minify = true } = {}) {
   // The JSX transform picks React's production runtime from the process's mode.
   const mode = process.env.NODE_ENV;
   process.env.NODE_ENV = 'production';
@@ -42,7 +43,7 @@ export async function buildContentHarness(outDir) {
         outDir,
         emptyOutDir: true,
         target: 'es2022',
-        minify: true,
+        minify,
         cssCodeSplit: false,
         assetsInlineLimit: 0,
         lib: {

@@ -39,6 +39,8 @@ export interface ContentHarness {
    * handing the chunk over to the laid-out result.
    */
   stream(chunks: string[]): Promise<number[]>;
+  /** One step of such a stream: waits for the next frame, draws `content` and lays it out. */
+  streamStep(content: string, isStreaming: boolean): Promise<number>;
   /** Times drawing and laying out `content` from nothing, with nothing of it cached. */
   renderOnce(content: string): number;
   clear(): void;
@@ -134,6 +136,13 @@ const harness: ContentHarness = {
       times.push(performance.now() - start);
     }
     return times;
+  },
+  async streamStep(content, isStreaming) {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const start = performance.now();
+    draw(<MessageTextView content={content} isStreaming={isStreaming} />);
+    void container.offsetHeight;
+    return performance.now() - start;
   },
   renderOnce(content) {
     const start = performance.now();
