@@ -1,4 +1,4 @@
-import { createContext, useContext, useMemo, type ReactNode } from 'react';
+import { createContext, useContext, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import { useInRouterContext, useNavigate } from 'react-router';
 import type { FilesPanelTarget } from './links/handleMarkdownLink';
 
@@ -34,6 +34,42 @@ export function useMessageContentHost(): MessageContentHost {
   return useContext(HostContext);
 }
 
+/**
+ * The host as one object that changes only when what it offers changes (a panel appears or goes,
+ * the room is renamed). Hosts pass a fresh object with fresh functions on every render; handing
+ * that on would draw every block of every message again each time, which while an answer streams
+ * is once a frame. The functions call the newest ones the host passed.
+ */
+function useStableHost(host: MessageContentHost): MessageContentHost {
+  const latest = useRef(host);
+  useLayoutEffect(() => {
+    latest.current = host;
+  });
+  const hasFiles = host.openFilesPanel !== undefined;
+  const hasPreview = host.openCodePreview !== undefined;
+  const canSave = host.saveGeneratedFile !== undefined;
+  const roomName = host.room?.name;
+  return useMemo(
+    () => ({
+      navigate: (path: string) => latest.current.navigate(path),
+      openFilesPanel: hasFiles
+        ? (target: FilesPanelTarget) => latest.current.openFilesPanel?.(target)
+        : undefined,
+      openCodePreview: hasPreview ? () => latest.current.openCodePreview?.() : undefined,
+      room: roomName === undefined ? undefined : { name: roomName },
+      saveGeneratedFile: canSave
+        ? (file: { name: string; content: string; format: string }) =>
+            latest.current.saveGeneratedFile?.(file) ?? Promise.resolve()
+        : undefined,
+    }),
+    [hasFiles, hasPreview, canSave, roomName],
+  );
+}
+
+function StableHost({ host, children }: { host: MessageContentHost; children: ReactNode }) {
+  return <HostContext.Provider value={useStableHost(host)}>{children}</HostContext.Provider>;
+}
+
 function RouterNavigation({
   host,
   children,
@@ -42,8 +78,9 @@ function RouterNavigation({
   children: ReactNode;
 }) {
   const navigate = useNavigate();
-  const value = useMemo(() => ({ ...host, navigate: (path: string) => void navigate(path) }), [host, navigate]);
-  return <HostContext.Provider value={value}>{children}</HostContext.Provider>;
+  return (
+    <StableHost host={{ ...host, navigate: (path) => void navigate(path) }}>{children}</StableHost>
+  );
 }
 
 /**
@@ -58,12 +95,7 @@ export function MessageContentProvider({
   children: ReactNode;
 }) {
   const inRouter = useInRouterContext();
-  if (value.navigate) {
-    const full = value as MessageContentHost;
-    return <HostContext.Provider value={full}>{children}</HostContext.Provider>;
-  }
+  if (value.navigate) return <StableHost host={value as MessageContentHost}>{children}</StableHost>;
   if (inRouter) return <RouterNavigation host={value}>{children}</RouterNavigation>;
-  return (
-    <HostContext.Provider value={{ ...fallbackHost, ...value }}>{children}</HostContext.Provider>
-  );
+  return <StableHost host={{ ...fallbackHost, ...value }}>{children}</StableHost>;
 }
