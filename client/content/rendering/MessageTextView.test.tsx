@@ -78,6 +78,8 @@ describe('MessageTextView: Markdown to elements', () => {
     ['a task list', '- [x] done\n- [ ] to do', {}, (root) => {
       const boxes = [...root.querySelectorAll<HTMLInputElement>('li input[type="checkbox"]')];
       expect(boxes.map((b) => [b.checked, b.disabled])).toEqual([[true, true], [false, true]]);
+      // Each box is named by its item's text.
+      expect(boxes.map((b) => b.labels?.[0]?.textContent)).toEqual(['done', 'to do']);
     }],
     ['extra blank lines kept as one empty paragraph', 'one\n\n\n\ntwo', {}, (root) => {
       expect([...root.querySelectorAll('p')].map((p) => p.getAttribute('aria-hidden') ?? p.textContent)).toEqual([

@@ -6,6 +6,8 @@ import '../../../client/core/ui/base.css';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { loadLanguageTables } from '../../../client/core/i18n/translationTables';
+import { FixedColorScheme } from '../../../client/core/theme/ColorModeProvider';
+import { ThemeProvider } from '../../../client/core/theme/ThemeProvider';
 import { CodePreviewPanelContent } from '../../../client/content/codePreview/CodePreviewPanelContent';
 import { codePreviewStore } from '../../../client/content/codePreview/codePreviewStore';
 import type { MarkdownParser } from '../../../client/content/markdown';
@@ -44,6 +46,8 @@ export interface ContentHarness {
   /** Times drawing and laying out `content` from nothing, with nothing of it cached. */
   renderOnce(content: string): number;
   clear(): void;
+  /** Draws in the given colour scheme from the next drawing on. */
+  setColorMode(mode: 'light' | 'dark'): void;
   /** Calls made by payloads that escaped (must stay empty). */
   pwned: string[];
   /** Messages the sandboxed pages sent, as the frame handed them on. */
@@ -64,24 +68,30 @@ container.style.maxWidth = '760px';
 container.style.padding = '16px';
 document.body.append(container);
 let root: Root | null = null;
+let colorScheme: 'light' | 'dark' = 'light';
 const sandboxFrame: { current: HtmlSandboxFrameHandle | null } = { current: null };
 
 function draw(node: React.ReactNode) {
   root ??= createRoot(container);
   flushSync(() =>
     root!.render(
-      <MarkdownParserContext.Provider value={parserSource}>
-        <MessageContentProvider
-          value={{
-            navigate: (path) => harness.navigations.push(path),
-            openFilesPanel: (target) => harness.navigations.push(`files:${JSON.stringify(target)}`),
-            openCodePreview: () => harness.navigations.push('code-preview'),
-            room: { name: 'Harness' },
-          }}
-        >
-          {node}
-        </MessageContentProvider>
-      </MarkdownParserContext.Provider>,
+      <FixedColorScheme scheme={colorScheme}>
+        <ThemeProvider>
+          <MarkdownParserContext.Provider value={parserSource}>
+            <MessageContentProvider
+              value={{
+                navigate: (path) => harness.navigations.push(path),
+                openFilesPanel: (target) =>
+                  harness.navigations.push(`files:${JSON.stringify(target)}`),
+                openCodePreview: () => harness.navigations.push('code-preview'),
+                room: { name: 'Harness' },
+              }}
+            >
+              {node}
+            </MessageContentProvider>
+          </MarkdownParserContext.Provider>
+        </ThemeProvider>
+      </FixedColorScheme>,
     ),
   );
 }
@@ -149,6 +159,9 @@ const harness: ContentHarness = {
     draw(<MessageTextView content={content} />);
     void container.offsetHeight;
     return performance.now() - start;
+  },
+  setColorMode(mode) {
+    colorScheme = mode;
   },
   clear() {
     draw(null);

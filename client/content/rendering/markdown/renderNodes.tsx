@@ -113,8 +113,11 @@ export function renderNode(node: MarkdownNode, depth: number, key: number): Reac
           key={key}
           className={`${styles.listItem} ${styles.taskItem} ${node.taskChecked ? styles.taskDone : ''}`}
         >
-          <input type="checkbox" checked={node.taskChecked} disabled readOnly className={styles.taskBox} />
-          <span className={styles.taskText}>{inner(node.children)}</span>
+          {/* The item's text names its box. */}
+          <label className={styles.taskLabel}>
+            <input type="checkbox" checked={node.taskChecked} disabled readOnly className={styles.taskBox} />
+            <span className={styles.taskText}>{inner(node.children)}</span>
+          </label>
         </li>
       );
     case 'CodeBlock':
