@@ -1,4 +1,4 @@
-import { memo, useEffect, useId, useLayoutEffect, useReducer, useRef, useState } from 'react';
+import { memo, useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../../core/i18n/useTranslation';
 import { IconButton } from '../../../core/ui/IconButton';
 import { codePreviewStore } from '../../codePreview/codePreviewStore';
@@ -6,6 +6,7 @@ import { highlightToHtml, prismModule } from '../../highlight/highlight';
 import { grammarFor } from '../../highlight/languages';
 import { writeClipboard } from '../clipboard';
 import { useMessageContentHost } from '../messageContentContext';
+import { useLoadWhileMissing } from '../useLoadWhileMissing';
 import { DiagramView } from './DiagramView';
 import { RenderedSourceSwitch, type RenderedOrSource } from './RenderedSourceSwitch';
 import { useCopiedFlag } from './useCopiedFlag';
@@ -27,21 +28,18 @@ export interface CodeBlockProps {
  * written shows plain text, so a streaming answer does not highlight its growing code again and
  * again.
  */
-function HighlightedCode({ code, language, streaming }: { code: string; language: string; streaming: boolean }) {
-  const [, highlighterLoaded] = useReducer((n: number) => n + 1, 0);
+function HighlightedCode({
+  code,
+  language,
+  streaming,
+}: {
+  code: string;
+  language: string;
+  streaming: boolean;
+}) {
   const wantsHighlight = !streaming && grammarFor(language) !== undefined;
   const html = wantsHighlight ? highlightToHtml(code, language) : undefined;
-  useEffect(() => {
-    if (!wantsHighlight || html !== undefined) return;
-    let live = true;
-    prismModule.load().then(
-      () => live && highlighterLoaded(),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, [wantsHighlight, html]);
+  useLoadWhileMissing(prismModule, wantsHighlight && html === undefined);
   if (html === undefined) return <code className={styles.code}>{code}</code>;
   // Prism escapes the code; its output is spans with token classes only.
   return <code className={`${styles.code} prism`} dangerouslySetInnerHTML={{ __html: html }} />;

@@ -1,5 +1,5 @@
-import { useEffect, useReducer } from 'react';
 import { katexModule, renderMathToString } from '../../math/mathRenderer';
+import { useLoadWhileMissing } from '../useLoadWhileMissing';
 import styles from './Markdown.module.css';
 
 /**
@@ -16,19 +16,8 @@ export function MathFormula({
   /** A display formula that is a block of its own (else it sits inside a paragraph). */
   standalone?: boolean;
 }) {
-  const [, typesetterLoaded] = useReducer((n: number) => n + 1, 0);
   const html = renderMathToString(formula, display);
-  useEffect(() => {
-    if (html !== undefined) return;
-    let live = true;
-    katexModule.load().then(
-      () => live && typesetterLoaded(),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, [html]);
+  useLoadWhileMissing(katexModule, html === undefined);
   const Tag = standalone ? 'div' : 'span';
   const className = display ? styles.mathDisplay : styles.mathInline;
   if (html === undefined) {
