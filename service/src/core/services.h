@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/ids.h"
+#include "core/module_state.h"
 #include "core/net.h"
 #include "core/settings.h"
 #include "core/test_switches.h"
@@ -43,6 +44,9 @@ struct Services {
   // a message or other content into a workspace must ask it.
   std::function<bool(std::string_view user_id, std::string_view workspace_id)> can_post =
       [](std::string_view, std::string_view) { return true; };
+
+  // Objects modules share with later modules (e.g. the realtime gateway), one per type.
+  ModuleState modules{};
 
   // Run once when the server begins shutting down (close sockets, flush state).
   std::vector<std::function<void()>> shutdown_hooks;

@@ -5,12 +5,10 @@
 namespace nimbrel::service::realtime {
 
 void FaultInjection::withhold_pongs(const std::string& user_id, SteadyTime until) {
-  std::lock_guard lock(mutex_);
   pongs_withheld_until_[user_id] = until;
 }
 
 bool FaultInjection::pongs_withheld(const std::string& user_id, SteadyTime now) const {
-  std::lock_guard lock(mutex_);
   for (const std::string* key : {&user_id, &kEveryone}) {
     auto it = pongs_withheld_until_.find(*key);
     if (it != pongs_withheld_until_.end() && now < it->second) return true;
@@ -19,7 +17,6 @@ bool FaultInjection::pongs_withheld(const std::string& user_id, SteadyTime now) 
 }
 
 void FaultInjection::delay_frames(const std::string& user_id, std::chrono::milliseconds delay) {
-  std::lock_guard lock(mutex_);
   if (delay.count() <= 0) {
     frame_delays_.erase(user_id);
   } else {
@@ -28,7 +25,6 @@ void FaultInjection::delay_frames(const std::string& user_id, std::chrono::milli
 }
 
 std::chrono::milliseconds FaultInjection::frame_delay(const std::string& user_id) const {
-  std::lock_guard lock(mutex_);
   std::chrono::milliseconds delay{0};
   for (const std::string* key : {&user_id, &kEveryone}) {
     auto it = frame_delays_.find(*key);
@@ -38,7 +34,6 @@ std::chrono::milliseconds FaultInjection::frame_delay(const std::string& user_id
 }
 
 void FaultInjection::clear() {
-  std::lock_guard lock(mutex_);
   pongs_withheld_until_.clear();
   frame_delays_.clear();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -24,7 +23,6 @@ class FaultInjection {
 
  private:
   inline static const std::string kEveryone;
-  mutable std::mutex mutex_;
   std::unordered_map<std::string, SteadyTime> pongs_withheld_until_;
   std::unordered_map<std::string, std::chrono::milliseconds> frame_delays_;
 };

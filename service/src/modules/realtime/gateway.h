@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,7 +38,6 @@ class Gateway {
   Hub hub_;
   StreamHandlerRegistry handlers_;
   FaultInjection faults_;
-  std::mutex grants_mutex_;
   std::set<std::pair<std::string, std::string>> test_grants_;
 };
 

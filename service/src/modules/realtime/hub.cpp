@@ -3,12 +3,10 @@
 namespace nimbrel::service::realtime {
 
 void Hub::attach(const std::shared_ptr<Subscriber>& subscriber) {
-  std::lock_guard lock(mutex_);
-  connections_.try_emplace(subscriber.get(), Connection{subscriber, {}});
+  connections_.try_emplace(subscriber.get(), Connection{subscriber, subscriber->user_id(), {}});
 }
 
 void Hub::detach(const Subscriber* subscriber) {
-  std::lock_guard lock(mutex_);
   auto it = connections_.find(subscriber);
   if (it == connections_.end()) return;
   for (const std::string& key : it->second.keys) {
@@ -21,7 +19,6 @@ void Hub::detach(const Subscriber* subscriber) {
 }
 
 bool Hub::subscribe(const std::string& stream_key, const Subscriber* subscriber) {
-  std::lock_guard lock(mutex_);
   auto it = connections_.find(subscriber);
   if (it == connections_.end()) return false;
   if (!it->second.keys.insert(stream_key).second) return false;
@@ -30,7 +27,6 @@ bool Hub::subscribe(const std::string& stream_key, const Subscriber* subscriber)
 }
 
 bool Hub::unsubscribe(const std::string& stream_key, const Subscriber* subscriber) {
-  std::lock_guard lock(mutex_);
   auto it = connections_.find(subscriber);
   if (it == connections_.end() || it->second.keys.erase(stream_key) == 0) return false;
   auto stream = streams_.find(stream_key);
@@ -48,41 +44,31 @@ std::size_t Hub::publish(const std::string& stream_key, const json::object& data
 
 std::size_t Hub::publish_frame(const std::string& stream_key, const SharedFrame& frame,
                                const Subscriber* except) {
-  std::vector<std::weak_ptr<Subscriber>> receivers;
-  {
-    std::lock_guard lock(mutex_);
-    auto stream = streams_.find(stream_key);
-    if (stream == streams_.end()) return 0;
-    receivers.reserve(stream->second.size());
-    for (const auto& [raw, weak] : stream->second) {
-      if (raw != except) receivers.push_back(weak);
-    }
+  auto stream = streams_.find(stream_key);
+  if (stream == streams_.end()) return 0;
+  // Collected first: a subscriber may leave the stream while frames are handed out (a socket
+  // that falls too far behind is closed from deliver), which must not disturb this loop.
+  std::vector<std::shared_ptr<Subscriber>> receivers;
+  receivers.reserve(stream->second.size());
+  for (const auto& [raw, weak] : stream->second) {
+    if (raw == except) continue;
+    if (auto subscriber = weak.lock()) receivers.push_back(std::move(subscriber));
   }
-  std::size_t delivered = 0;
-  for (const auto& weak : receivers) {
-    if (auto subscriber = weak.lock()) {
-      subscriber->deliver(frame);
-      ++delivered;
-    }
-  }
-  return delivered;
+  for (const auto& subscriber : receivers) subscriber->deliver(frame);
+  return receivers.size();
 }
 
 std::vector<std::shared_ptr<Subscriber>> Hub::connections_of(const std::string& user_id) const {
   std::vector<std::shared_ptr<Subscriber>> found;
-  std::lock_guard lock(mutex_);
   for (const auto& [raw, connection] : connections_) {
-    if (auto subscriber = connection.subscriber.lock();
-        subscriber && subscriber->user_id() == user_id) {
-      found.push_back(std::move(subscriber));
-    }
+    if (connection.user_id != user_id) continue;
+    if (auto subscriber = connection.subscriber.lock()) found.push_back(std::move(subscriber));
   }
   return found;
 }
 
 std::vector<std::shared_ptr<Subscriber>> Hub::all_connections() const {
   std::vector<std::shared_ptr<Subscriber>> found;
-  std::lock_guard lock(mutex_);
   for (const auto& [raw, connection] : connections_) {
     if (auto subscriber = connection.subscriber.lock()) found.push_back(std::move(subscriber));
   }
@@ -90,20 +76,15 @@ std::vector<std::shared_ptr<Subscriber>> Hub::all_connections() const {
 }
 
 std::size_t Hub::subscription_count(const Subscriber* subscriber) const {
-  std::lock_guard lock(mutex_);
   auto it = connections_.find(subscriber);
   return it == connections_.end() ? 0 : it->second.keys.size();
 }
 
 std::size_t Hub::subscriber_count(const std::string& stream_key) const {
-  std::lock_guard lock(mutex_);
   auto it = streams_.find(stream_key);
   return it == streams_.end() ? 0 : it->second.size();
 }
 
-std::size_t Hub::connection_count() const {
-  std::lock_guard lock(mutex_);
-  return connections_.size();
-}
+std::size_t Hub::connection_count() const { return connections_.size(); }
 
 }  // namespace nimbrel::service::realtime

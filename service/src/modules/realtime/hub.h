@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,9 +12,9 @@
 
 namespace nimbrel::service::realtime {
 
-// Who is connected and which streams they follow. Publishing encodes the frame once, copies the
-// receivers under the lock and hands them the frame after releasing it, so a slow socket never
-// holds up the others or the publisher.
+// Who is connected and which streams they follow. Like the rest of the service it lives on the
+// one I/O thread, so it takes no lock. Publishing encodes the frame once and only queues it on
+// each socket, so a slow socket never holds up the others or the publisher.
 class Hub {
  public:
   void attach(const std::shared_ptr<Subscriber>& subscriber);
@@ -42,10 +41,10 @@ class Hub {
  private:
   struct Connection {
     std::weak_ptr<Subscriber> subscriber;
+    std::string user_id;
     std::unordered_set<std::string> keys;
   };
 
-  mutable std::mutex mutex_;
   std::unordered_map<const Subscriber*, Connection> connections_;
   std::unordered_map<std::string, std::unordered_map<const Subscriber*, std::weak_ptr<Subscriber>>>
       streams_;

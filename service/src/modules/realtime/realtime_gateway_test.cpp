@@ -300,6 +300,17 @@ TEST_F(RealtimeGatewayTest, FaultSwitchesWithholdPongsDelayFramesAndDropSockets)
   EXPECT_TRUE(second->closed());
 }
 
+TEST(RealtimeGatewayState, EachRunningServiceHasItsOwnGateway) {
+  TestServer one, two;
+  Gateway& a = gateway(one.app().services());
+  Gateway& b = gateway(two.app().services());
+  EXPECT_NE(&a, &b);
+  EXPECT_EQ(&a.services(), &one.app().services());
+  EXPECT_EQ(&b.services(), &two.app().services());
+  ModuleState without_realtime;
+  EXPECT_THROW(without_realtime.get<Gateway>(), std::logic_error);
+}
+
 // The idle limit is a setting so this runs in seconds; only frames from the client count.
 TEST(RealtimeGatewayIdle, ClosesASocketThatSendsNothingForTheIdleTime) {
   TestServer server{testing::TestServerOptions{.configure = [](Router&, Services& services) {

@@ -1,9 +1,6 @@
 #include "modules/realtime/realtime_module.h"
 
 #include <memory>
-#include <mutex>
-#include <stdexcept>
-#include <unordered_map>
 
 #include "core/request_context.h"
 #include "core/services.h"
@@ -15,31 +12,11 @@
 
 namespace nimbrel::service::realtime {
 
-namespace {
-
-// Services has no slot for module state, so the gateway of each running service is found by the
-// address of its Services. The routes own the gateway; this only observes it.
-std::mutex registry_mutex;
-std::unordered_map<const Services*, std::weak_ptr<Gateway>> registry;
-
-}  // namespace
-
-Gateway& gateway(const Services& services) {
-  std::lock_guard lock(registry_mutex);
-  auto it = registry.find(&services);
-  if (it != registry.end()) {
-    if (auto found = it->second.lock()) return *found;
-  }
-  throw std::logic_error("the realtime module is not registered on this service");
-}
+Gateway& gateway(const Services& services) { return services.modules.get<Gateway>(); }
 
 void register_routes(Router& router, Services& services) {
   auto gateway = std::make_shared<Gateway>(services);
-  {
-    std::lock_guard lock(registry_mutex);
-    std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
-    registry[&services] = gateway;
-  }
+  services.modules.add(gateway);
 
   // The router ignores the version segment and a trailing slash, so this also serves
   // "/ws/v1/gateway/".

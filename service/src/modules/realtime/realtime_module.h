@@ -13,7 +13,7 @@ class Gateway;
 void register_routes(Router& router, Services& services);
 
 // The gateway of a running service, for modules that publish events or handle a stream kind.
-// Throws std::logic_error when the realtime module has not been registered on `services`.
+// Throws std::logic_error when the realtime module has not been registered on `services` yet.
 Gateway& gateway(const Services& services);
 
 }  // namespace nimbrel::service::realtime

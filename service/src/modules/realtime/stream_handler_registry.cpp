@@ -3,12 +3,10 @@
 namespace nimbrel::service::realtime {
 
 void StreamHandlerRegistry::add(std::string handler_key, std::shared_ptr<StreamHandler> handler) {
-  std::lock_guard lock(mutex_);
   handlers_[std::move(handler_key)] = std::move(handler);
 }
 
 std::shared_ptr<StreamHandler> StreamHandlerRegistry::find(const std::string& handler_key) const {
-  std::lock_guard lock(mutex_);
   auto it = handlers_.find(handler_key);
   return it == handlers_.end() ? nullptr : it->second;
 }

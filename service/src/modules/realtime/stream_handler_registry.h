@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +18,6 @@ class StreamHandlerRegistry {
   static bool is_known_kind(std::string_view handler_key);
 
  private:
-  mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<StreamHandler>> handlers_;
 };
 

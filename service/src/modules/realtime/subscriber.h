@@ -6,8 +6,8 @@
 
 namespace nimbrel::service::realtime {
 
-// A connected gateway socket as the hub sees it. Both calls may come from any thread and must
-// only queue work: the hub calls them outside its lock while other sockets are being served.
+// A connected gateway socket as the hub sees it. Both calls come from the I/O thread and must only
+// queue work: the hub calls them in a loop over many sockets.
 class Subscriber {
  public:
   virtual ~Subscriber() = default;
