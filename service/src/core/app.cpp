@@ -29,8 +29,9 @@ App::App(AppOptions options) : options_(std::move(options)) {
   db_ = std::make_unique<Database>(options_.data_dir / "service.db");
   key_ = std::make_unique<RsaKey>(RsaKey::load_or_create(options_.data_dir / "signing-key.pem"));
   verifier_ = std::make_unique<TokenVerifier>(*key_, settings_, clock_);
-  tickets_ =
-      std::make_unique<TicketStore>(clock_, std::chrono::seconds(settings_.ticket_ttl_seconds));
+  tickets_ = std::make_unique<TicketStore>(
+      clock_, std::chrono::seconds(settings_.ticket_ttl_seconds),
+      static_cast<std::size_t>(settings_.max_tickets_per_user));
   users_ = std::make_unique<UserStore>(*db_, clock_);
   services_ = std::make_unique<Services>(Services{
       .executor = io_->get_executor(),

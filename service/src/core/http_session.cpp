@@ -3,6 +3,7 @@
 #include <array>
 #include <boost/beast/websocket.hpp>
 
+#include "core/host_check.h"
 #include "core/services.h"
 
 namespace nimbrel::service {
@@ -43,6 +44,7 @@ asio::awaitable<void> run_http_session(tcp::socket socket, Dispatcher& dispatche
   auto endpoint = socket.remote_endpoint(peer_ec);
   std::string peer = peer_ec ? std::string("unknown") : endpoint.address().to_string();
   bool loopback = !peer_ec && endpoint.address().is_loopback();
+  auto local = socket.local_endpoint(peer_ec);
 
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
@@ -72,9 +74,19 @@ asio::awaitable<void> run_http_session(tcp::socket socket, Dispatcher& dispatche
     }
 
     const auto& head = header_parser.get();
+    unsigned version = head.version();
+    if (!host_allowed(head[http::field::host], local, services.settings)) {
+      // Answered before the body is read and without CORS headers: nothing of the service is
+      // reachable under a name it does not know.
+      co_await write_response(stream,
+                              json_error(http::status::misdirected_request, "HOST_NOT_ALLOWED",
+                                         "This server does not answer for that host name"),
+                              {}, version, false);
+      co_await drain(stream);
+      co_return;
+    }
     std::size_t limit = dispatcher.body_limit_for(head.method(), head.target());
     bool too_large = header_parser.content_length() && *header_parser.content_length() > limit;
-    unsigned version = head.version();
 
     if (too_large) {
       Request partial{head.method(), head.target(), version};

@@ -15,18 +15,23 @@ class Server {
          const tcp::endpoint& endpoint, SessionLimits limits = {});
 
   unsigned short port() const { return port_; }
+  // Connections being served, including those handed to a socket or stream route.
+  std::size_t connection_count() const { return connections_; }
   void start();
   // Stops accepting; open connections finish their current exchange.
   void stop();
 
  private:
   asio::awaitable<void> accept_loop();
+  // Answers a connection beyond `max_connections` with 503 and closes it.
+  asio::awaitable<void> refuse(tcp::socket socket);
   asio::io_context& io_;
   Dispatcher& dispatcher_;
   Services& services_;
   tcp::acceptor acceptor_;
   SessionLimits limits_;
   unsigned short port_ = 0;
+  std::size_t connections_ = 0;
 };
 
 }  // namespace nimbrel::service

@@ -2,6 +2,7 @@
 
 #include <boost/beast/websocket.hpp>
 #include <sstream>
+#include <thread>
 
 #include "auth/jwt.h"
 #include "core/request_context.h"
@@ -217,8 +218,8 @@ TEST_F(ServerHttp, ChunkedBodyOverTheLimitGets413Json) {
     tcp::socket s(io);
     s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
     std::string head =
-        "POST /api/probe HTTP/1.1\r\nHost: x\r\nOrigin: app://localhost\r\n"
-        "Content-Type: application/json\r\nAuthorization: Bearer " +
+        "POST /api/probe HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+        "\r\nOrigin: app://localhost\r\nContent-Type: application/json\r\nAuthorization: Bearer " +
         token + "\r\nTransfer-Encoding: chunked\r\n\r\n";
     asio::write(s, asio::buffer(head));
     // A valid JSON object padded with blanks, in 64 KiB chunks.
@@ -278,8 +279,8 @@ TEST_F(ServerHttp, EventStreamsAndWebSocketsRunThroughTheRouter) {
   tcp::socket s(io);
   s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server.port()));
   asio::write(s,
-              asio::buffer(std::string("GET /api/probe/stream?ticket=good HTTP/1.1\r\nHost: x\r\n"
-                                       "Origin: app://localhost\r\n\r\n")));
+              asio::buffer("GET /api/probe/stream?ticket=good HTTP/1.1\r\nHost: 127.0.0.1:" +
+                           std::to_string(server.port()) + "\r\nOrigin: app://localhost\r\n\r\n"));
   std::string all;
   beast::error_code ec;
   for (;;) {
@@ -302,7 +303,7 @@ TEST_F(ServerHttp, EventStreamsAndWebSocketsRunThroughTheRouter) {
   ws.set_option(beast::websocket::stream_base::decorator([](beast::websocket::request_type& req) {
     req.set(http::field::origin, "app://localhost");
   }));
-  ws.handshake("127.0.0.1", "/ws/v1/echo/");
+  ws.handshake("127.0.0.1:" + std::to_string(server.port()), "/ws/v1/echo/");
   ws.write(asio::buffer(std::string("ping")));
   beast::flat_buffer buf;
   ws.read(buf);
@@ -314,9 +315,33 @@ TEST_F(ServerHttp, EventStreamsAndWebSocketsRunThroughTheRouter) {
     req.set(http::field::origin, "https://evil.example");
   }));
   beast::websocket::response_type res;
-  evil.handshake(res, "127.0.0.1", "/ws/echo/", ec);
+  evil.handshake(res, "127.0.0.1:" + std::to_string(server.port()), "/ws/echo/", ec);
   EXPECT_TRUE(ec);
   EXPECT_EQ(res.result_int(), 403u);
+}
+
+TEST(ConnectionLimit, ConnectionsBeyondTheLimitGet503UntilOneCloses) {
+  TestServer server{TestServerOptions{
+      .configure = [](Router&, Services& s) { s.settings.max_connections = 3; }}};
+  std::vector<std::unique_ptr<HttpClient>> open;
+  for (int i = 0; i < 3; ++i) {
+    open.push_back(std::make_unique<HttpClient>(server.port()));
+    ASSERT_EQ(open.back()->get("/api/v1/client-version").status, 200);
+  }
+  HttpResult refused = testing::http_request(server.port(), http::verb::get, "/api/v1/client-version");
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.json().at("code").as_string(), "TOO_MANY_CONNECTIONS");
+  EXPECT_EQ(refused.header("Retry-After"), "1");
+  EXPECT_EQ(open[0]->get("/api/v1/client-version").status, 200) << "open ones keep working";
+
+  open.erase(open.begin());
+  int status = 0;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       status != 200 && std::chrono::steady_clock::now() < deadline;) {
+    status = testing::http_request(server.port(), http::verb::get, "/api/v1/client-version").status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, 200) << "a closed connection frees its place";
 }
 
 TEST(TestSwitches, OnlyInTestModeFromLoopback) {

@@ -81,6 +81,10 @@ json::object Settings::to_json() const {
   o["error_report_project_id"] = error_report_project_id;
   o["realtime_idle_timeout_seconds"] = realtime_idle_timeout_seconds;
   o["public_url"] = public_url;
+  o["allowed_hosts"] = json::value_from(allowed_hosts);
+  o["max_connections"] = max_connections;
+  o["max_gateway_sockets_per_user"] = max_gateway_sockets_per_user;
+  o["max_tickets_per_user"] = max_tickets_per_user;
   return o;
 }
 
@@ -134,6 +138,10 @@ Settings Settings::load_or_create(const std::filesystem::path& data_dir) {
   read_field(o, "realtime_idle_timeout_seconds", s.realtime_idle_timeout_seconds);
   read_field(o, "public_url", s.public_url);
   while (s.public_url.ends_with('/')) s.public_url.pop_back();
+  read_field(o, "allowed_hosts", s.allowed_hosts);
+  read_field(o, "max_connections", s.max_connections);
+  read_field(o, "max_gateway_sockets_per_user", s.max_gateway_sockets_per_user);
+  read_field(o, "max_tickets_per_user", s.max_tickets_per_user);
   s.validate();
   return s;
 }
@@ -158,8 +166,36 @@ void Settings::validate() const {
       error_report_project_id.find_first_not_of("0123456789") != std::string::npos) {
     throw std::runtime_error("settings.json: \"error_report_project_id\" must be digits");
   }
-  if (realtime_idle_timeout_seconds < 1 || realtime_idle_timeout_seconds > 24 * 3600) {
-    throw std::runtime_error("settings.json: \"realtime_idle_timeout_seconds\" must be 1..86400");
+  constexpr int kDay = 24 * 3600;
+  struct Range {
+    std::string_view name;
+    int value;
+    int min;
+    int max;
+  };
+  // Lifetimes short enough to break a normal exchange, or long enough to make a leaked token or
+  // ticket good for years, are refused instead of silently clamped.
+  const Range ranges[] = {
+      {"access_token_ttl_seconds", access_token_ttl_seconds, 60, kDay},
+      {"refresh_token_ttl_seconds", refresh_token_ttl_seconds, 60, 365 * kDay},
+      {"authorization_code_ttl_seconds", authorization_code_ttl_seconds, 10, 3600},
+      {"ticket_ttl_seconds", ticket_ttl_seconds, 5, 3600},
+      {"realtime_idle_timeout_seconds", realtime_idle_timeout_seconds, 1, kDay},
+      {"max_connections", max_connections, 16, 1'000'000},
+      {"max_gateway_sockets_per_user", max_gateway_sockets_per_user, 1, 1'000'000},
+      {"max_tickets_per_user", max_tickets_per_user, 1, 1'000'000},
+  };
+  for (const Range& r : ranges) {
+    if (r.value < r.min || r.value > r.max) {
+      throw std::runtime_error("settings.json: \"" + std::string(r.name) + "\" must be " +
+                               std::to_string(r.min) + ".." + std::to_string(r.max));
+    }
+  }
+  for (const std::string& host : allowed_hosts) {
+    if (!parse_host(host)) {
+      throw std::runtime_error("settings.json: \"allowed_hosts\" has \"" + host +
+                               "\", which is not a host name with an optional port");
+    }
   }
   // Clients load what these links name, so only a plain web address will do.
   if (!public_url.empty()) {

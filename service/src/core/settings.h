@@ -38,6 +38,17 @@ struct Settings {
   // The address clients reach this server at, for the links it hands out (pictures it hosts).
   // Empty means the listen address; set it when the server sits behind another name or a proxy.
   std::string public_url;
+  // Host names ("name" or "name:port") clients may use besides the address the service listens
+  // on, e.g. a proxy's name. Requests for any other host are refused, so a web page whose own
+  // name was made to resolve to this machine (DNS rebinding) cannot reach the API or the sign-in
+  // page. An entry without a port allows the name at any port.
+  std::vector<std::string> allowed_hosts;
+  // Limits that keep one client from exhausting the process. They sit far above what a real
+  // client or the benchmarks need (one gateway socket per window, one ticket per connection
+  // attempt).
+  int max_connections = 4096;
+  int max_gateway_sockets_per_user = 1024;
+  int max_tickets_per_user = 256;
 
   // Runtime only, never persisted.
   std::string public_origin;  // e.g. http://127.0.0.1:3000

@@ -111,6 +111,52 @@ std::optional<std::string> url_origin(std::string_view url) {
   return origin;
 }
 
+std::optional<HostPort> parse_host(std::string_view text) {
+  HostPort out;
+  std::string_view port_text;
+  if (text.starts_with('[')) {
+    auto close = text.find(']');
+    if (close == std::string_view::npos || close == 1) return std::nullopt;
+    for (char c : text.substr(1, close - 1)) {
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return std::nullopt;
+    }
+    out.name = std::string(text.substr(0, close + 1));
+    std::string_view rest = text.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port_text = rest.substr(1);
+      if (port_text.empty()) return std::nullopt;
+    }
+  } else {
+    auto colon = text.find(':');
+    std::string_view name = text.substr(0, colon);
+    if (colon != std::string_view::npos) {
+      port_text = text.substr(colon + 1);
+      if (port_text.empty()) return std::nullopt;
+    }
+    if (name.empty() || name.size() > 253) return std::nullopt;
+    for (char c : name) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') {
+        return std::nullopt;
+      }
+    }
+    out.name = std::string(name);
+  }
+  if (!port_text.empty()) {
+    if (port_text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (char c : port_text) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > 65535) return std::nullopt;
+    out.port = static_cast<unsigned short>(value);
+  }
+  std::transform(out.name.begin(), out.name.end(), out.name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
 std::string append_query(std::string url,
                          const std::vector<std::pair<std::string, std::string>>& params) {
   auto hash = url.find('#');

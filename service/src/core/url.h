@@ -30,6 +30,16 @@ std::optional<Target> split_target(std::string_view target);
 // text is not an absolute URL with an authority.
 std::optional<std::string> url_origin(std::string_view url);
 
+// A Host header or authority: lower-cased name (IPv6 literals keep their brackets) and the port
+// when one was given.
+struct HostPort {
+  std::string name;
+  std::optional<unsigned short> port;
+};
+// Strict: a name of letters, digits, ".", "-" and "_", or a bracketed IPv6 literal, then an
+// optional ":port" (1..65535); anything else (user info, paths, spaces, empty) is nullopt.
+std::optional<HostPort> parse_host(std::string_view text);
+
 // Appends query parameters to a URL that may already carry a query.
 std::string append_query(std::string url,
                          const std::vector<std::pair<std::string, std::string>>& params);

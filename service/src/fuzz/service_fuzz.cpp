@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "core/host_check.h"
 #include "core/url.h"
 
 namespace {
@@ -70,6 +71,10 @@ void parse_pieces(std::string_view text) {
   }
   url_origin(text);
   percent_decode(text, false);
+  // Raw requests go to the dispatcher, behind the Host check of a real connection; check the
+  // bytes as a Host header here.
+  host_allowed(text, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 3000),
+               app().services().settings);
 }
 
 }  // namespace

@@ -300,6 +300,28 @@ TEST_F(RealtimeGatewayTest, FaultSwitchesWithholdPongsDelayFramesAndDropSockets)
   EXPECT_TRUE(second->closed());
 }
 
+TEST_F(RealtimeGatewayTest, AUsersSocketsBeyondTheLimitAreRefusedUntilOneCloses) {
+  server_.app().services().settings.max_gateway_sockets_per_user = 2;  // no request in flight
+  auto first = connect();
+  auto second = connect();
+  auto third = std::make_unique<GatewayClient>(server_.port(), "/ws/v1/gateway/?ticket=" + ticket());
+  ASSERT_FALSE(third->open());
+  EXPECT_EQ(third->refusal().result_int(), 429u);
+  EXPECT_EQ(json::parse(third->refusal().body()).at("code"), "TOO_MANY_SOCKETS");
+  second->send(ping());
+  EXPECT_EQ(second->expect().at("type"), "pong") << "open sockets are untouched";
+
+  first.reset();
+  bool reopened = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 5s;
+       !reopened && std::chrono::steady_clock::now() < deadline;) {
+    third = std::make_unique<GatewayClient>(server_.port(), "/ws/v1/gateway/?ticket=" + ticket());
+    reopened = third->open();
+    if (!reopened) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(reopened) << "a closed socket frees its place";
+}
+
 TEST(RealtimeGatewayState, EachRunningServiceHasItsOwnGateway) {
   TestServer one, two;
   Gateway& a = gateway(one.app().services());

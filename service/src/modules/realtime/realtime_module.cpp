@@ -35,6 +35,12 @@ void register_routes(Router& router, Services& services) {
                                   "Invalid, used or expired ticket");
           co_return;
         }
+        auto slot = gateway->reserve_socket(grant->user_id);
+        if (!slot) {
+          co_await upgrade.reject(http::status::too_many_requests, "TOO_MANY_SOCKETS",
+                                  "Too many open gateway sockets for this user");
+          co_return;
+        }
         auto ws = co_await upgrade.accept();
         auto session = std::make_shared<GatewaySession>(
             std::move(ws), Identity{grant->user_id, grant->workspace_id}, *gateway);

@@ -144,6 +144,15 @@ TEST(Tickets, OneTimeUrlSafeAndGuardedByMembership) {
   EXPECT_EQ(
       c.send_json(http::verb::post, "/api/notifications/sse/ticket", json::object{}, token).status,
       200);
+
+  // Unused tickets pile up only to the per-user limit; the answer says why.
+  HttpResult last;
+  for (int i = 0; i < 300 && last.status != 429; ++i) {
+    last = c.get("/api/v1/workspaces/" + ws + "/realtime/ticket", token);
+  }
+  EXPECT_EQ(last.status, 429);
+  EXPECT_EQ(last.json().at("code").as_string(), "TOO_MANY_TICKETS");
+  EXPECT_EQ(tickets.outstanding_for(grant->user_id), 256u);
 }
 
 TEST(ClientVersion, SameAnswerWithAndWithoutTokenFromSettings) {
