@@ -48,6 +48,9 @@ struct Services {
   // Objects modules share with later modules (e.g. the realtime gateway), one per type.
   ModuleState modules{};
 
+  // Run after an account was marked deleted, e.g. to end its sign-in sessions.
+  std::vector<std::function<void(const UserRecord&)>> account_deleted_hooks{};
+
   // Run once when the server begins shutting down (close sockets, flush state).
   std::vector<std::function<void()>> shutdown_hooks;
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "core/clock.h"
+#include "core/expiring_map.h"
 #include "modules/idp/identity.h"
 
 namespace nimbrel::service::idp {
@@ -23,29 +25,42 @@ struct AuthorizationRequest {
   std::string audience;
   std::string code_challenge;
   std::string response_mode;  // "query" or "web_message"
-  TimePoint expires_at;
+  std::string connection;     // as asked for; empty for the default (e-mail)
 };
 
 struct AuthorizationCode {
   AuthorizationRequest request;
   Identity identity;
-  TimePoint expires_at;
-  std::string family_id;  // refresh-token family started by this code
+  std::string family_id;     // refresh-token family started by this code
+  std::string session_hash;  // the provider session (browser) it was issued in
 };
 
 enum class CodeError { unknown, expired, reused };
 
-// Both kinds live in memory: they last minutes, and a restart only means signing in again.
+// Both kinds live in memory: they last minutes, and a restart only means signing in again. Each
+// kind is bounded: anyone can open the sign-in page, so beyond the capacity the oldest pending
+// requests (and codes) are dropped; their pages then say the sign-in has expired.
 class AuthorizationStore {
  public:
-  AuthorizationStore(const Clock& clock, std::chrono::seconds code_ttl)
-      : clock_(clock), code_ttl_(code_ttl) {}
+  static constexpr std::size_t kCapacity = 10'000;
+  // How long a sign-in page stays usable, and how long a spent code is remembered as spent.
+  static constexpr auto kRequestLifetime = std::chrono::minutes(30);
+  static constexpr auto kRedeemedMemory = std::chrono::hours(1);
+
+  AuthorizationStore(const Clock& clock, std::chrono::seconds code_ttl,
+                     std::size_t capacity = kCapacity)
+      : clock_(clock),
+        code_ttl_(code_ttl),
+        requests_(capacity),
+        codes_(capacity),
+        redeemed_(capacity) {}
 
   std::string save_request(AuthorizationRequest request);
   std::optional<AuthorizationRequest> find_request(std::string_view id);
   void drop_request(std::string_view id);
 
-  std::string issue_code(AuthorizationRequest request, Identity identity);
+  std::string issue_code(AuthorizationRequest request, Identity identity,
+                         std::string session_hash = {});
   // One use only. A second use is reported as `reused` (distinct from unknown) for a while, so
   // the token endpoint can tell replay from garbage.
   // On `reused`, *reused_family receives the refresh family the first use started, so it can be
@@ -54,13 +69,11 @@ class AuthorizationStore {
                                                     std::string* reused_family = nullptr);
 
  private:
-  void purge();
   const Clock& clock_;
   std::chrono::seconds code_ttl_;
-  std::unordered_map<std::string, AuthorizationRequest> requests_;
-  std::unordered_map<std::string, AuthorizationCode> codes_;
-  std::unordered_map<std::string, std::pair<TimePoint, std::string>>
-      redeemed_;  // code -> (forget after, family)
+  ExpiringMap<AuthorizationRequest> requests_;
+  ExpiringMap<AuthorizationCode> codes_;
+  ExpiringMap<std::string> redeemed_;  // spent code -> the family its first use started
 };
 
 }  // namespace nimbrel::service::idp

@@ -42,5 +42,24 @@ TEST(AuthorizationStore, PendingRequestsCanBeDroppedAndExpire) {
   EXPECT_FALSE(store.find_request(old));
 }
 
+TEST(AuthorizationStore, TheOldestPendingRequestsAndCodesMakeRoomBeyondTheCapacity) {
+  Clock clock;
+  AuthorizationStore store(clock, std::chrono::seconds(300), 2);
+  std::string r1 = store.save_request(AuthorizationRequest{});
+  std::string r2 = store.save_request(AuthorizationRequest{});
+  std::string r3 = store.save_request(AuthorizationRequest{});
+  EXPECT_FALSE(store.find_request(r1));
+  EXPECT_TRUE(store.find_request(r2));
+  EXPECT_TRUE(store.find_request(r3));
+
+  Identity who{"email|1", "a@example.test", "A", ""};
+  std::string c1 = store.issue_code({}, who), c2 = store.issue_code({}, who),
+              c3 = store.issue_code({}, who);
+  EXPECT_EQ(std::get<CodeError>(store.redeem(c1)), CodeError::unknown);
+  EXPECT_TRUE(std::holds_alternative<AuthorizationCode>(store.redeem(c2)));
+  EXPECT_TRUE(std::holds_alternative<AuthorizationCode>(store.redeem(c3)));
+  EXPECT_EQ(std::get<CodeError>(store.redeem(c3)), CodeError::reused);
+}
+
 }  // namespace
 }  // namespace nimbrel::service::idp

@@ -41,6 +41,7 @@ class IdpFlow : public ::testing::Test {
   TestServer server;
   HttpClient client{server.port()};
   std::string verifier = random_token(32);
+  std::string session_set;
 
   std::string authorize_url(std::vector<std::pair<std::string, std::string>> extra = {}) {
     std::vector<std::pair<std::string, std::string>> p = {
@@ -69,16 +70,21 @@ class IdpFlow : public ::testing::Test {
     return "/authorize?" + form(kept);
   }
 
-  // Shows the page, submits the e-mail, returns the code from the redirect.
+  // Shows the page, submits the e-mail, returns the code from the redirect. `session` is the
+  // browser's provider session cookie value (none when empty); the one the answer sets is kept in
+  // `session_set`.
   std::string sign_in_code(const std::string& email,
-                           std::vector<std::pair<std::string, std::string>> extra = {}) {
+                           std::vector<std::pair<std::string, std::string>> extra = {},
+                           const std::string& session = "") {
     HttpResult page = client.get(authorize_url(std::move(extra)));
     EXPECT_EQ(page.status, 200) << page.body;
     std::string request_id = between(page.body, "name=\"request_id\" value=\"", "\"");
+    testing::Headers headers{{"Content-Type", "application/x-www-form-urlencoded"}};
+    if (!session.empty()) headers.emplace_back("Cookie", "other=1; nimbrel_idp_session=" + session);
     HttpResult r = client.request(http::verb::post, "/authorize",
-                                  form({{"request_id", request_id}, {"email", email}}),
-                                  {{"Content-Type", "application/x-www-form-urlencoded"}});
+                                  form({{"request_id", request_id}, {"email", email}}), headers);
     EXPECT_EQ(r.status, 302) << r.body;
+    session_set = between(r.header("Set-Cookie"), "nimbrel_idp_session=", ";");
     QueryParams q = query_of(r.header("Location"));
     EXPECT_EQ(query_get(q, "state"), "st<ate>");
     return query_get(q, "code").value_or("");
@@ -292,21 +298,127 @@ TEST_F(IdpFlow, AuthorizeRefusesUnsafeOrUnsupportedRequests) {
   EXPECT_EQ(good.status, 302);
 }
 
-TEST_F(IdpFlow, SocialConnectionsSignInTheSeededPersonUnlessPromptLogin) {
-  HttpResult r = client.get(authorize_url({{"connection", "google-oauth2"}}));
-  ASSERT_EQ(r.status, 302) << r.body;
-  std::string code = query_get(query_of(r.header("Location")), "code").value_or("");
+TEST_F(IdpFlow, SocialConnectionsShowTheSignInPageNamingTheConnection) {
+  server.sign_in("first.account@example.test", "First Account");
+  struct Case {
+    std::string connection;
+    std::string heading;
+  };
+  for (const Case& c : std::vector<Case>{{"google-oauth2", "Sign in to Nimbrel with Google"},
+                                         {"apple", "Sign in to Nimbrel with Apple"}}) {
+    SCOPED_TRACE(c.connection);
+    HttpResult page = client.get(authorize_url({{"connection", c.connection}}));
+    ASSERT_EQ(page.status, 200) << "no code without the page";
+    EXPECT_EQ(page.header("Location"), "");
+    EXPECT_NE(page.body.find(c.heading), std::string::npos);
+    EXPECT_NE(page.body.find("name=\"email\""), std::string::npos);
+    EXPECT_EQ(page.body.find("first.account"), std::string::npos) << "no account is suggested";
+  }
+  // The page signs in whoever is entered, and keeps naming the connection after a typo.
+  HttpResult page = client.get(authorize_url({{"connection", "google-oauth2"}}));
+  std::string request_id = between(page.body, "name=\"request_id\" value=\"", "\"");
+  HttpResult typo = client.request(http::verb::post, "/authorize",
+                                   form({{"request_id", request_id}, {"email", "nope"}}),
+                                   {{"Content-Type", "application/x-www-form-urlencoded"}});
+  EXPECT_EQ(typo.status, 400);
+  EXPECT_NE(typo.body.find("with Google"), std::string::npos);
+  HttpResult done = client.request(http::verb::post, "/authorize",
+                                   form({{"request_id", request_id}, {"email", "g@example.test"}}),
+                                   {{"Content-Type", "application/x-www-form-urlencoded"}});
+  ASSERT_EQ(done.status, 302);
+  std::string code = query_get(query_of(done.header("Location")), "code").value_or("");
   HttpResult tokens = exchange(code, verifier);
   ASSERT_EQ(tokens.status, 200);
   std::string access = std::string(tokens.json().at("access_token").as_string());
   HttpResult user =
       client.request(http::verb::put, "/api/users", "", {{"Authorization", "Bearer " + access}});
-  EXPECT_EQ(user.json().at("user").at("name").as_string(), "Avery Quinn");
-  EXPECT_EQ(user.json().at("user").at("email").as_string(), "avery@example.test");
+  EXPECT_EQ(user.json().at("user").at("email").as_string(), "g@example.test");
+}
 
-  HttpResult page = client.get(authorize_url({{"connection", "apple"}, {"prompt", "login"}}));
-  EXPECT_EQ(page.status, 200);
-  EXPECT_NE(page.body.find("value=\"avery@example.test\""), std::string::npos);
+TEST_F(IdpFlow, SigningOutEndsTheRefreshTokensOfEveryAccountOfThatBrowserOnly) {
+  auto refresh_token_of = [&](const std::string& code) {
+    return std::string(exchange(code, verifier).json().at("refresh_token").as_string());
+  };
+  std::string first = refresh_token_of(sign_in_code("one@example.test"));
+  const std::string browser = session_set;
+  ASSERT_EQ(browser.size(), 43u);
+  std::string second = refresh_token_of(sign_in_code("two@example.test", {}, browser));
+  EXPECT_EQ(session_set, browser) << "an added account joins the browser's session";
+  // Refreshing keeps the session: the successor is revoked with it.
+  HttpResult rotated = refresh(first);
+  ASSERT_EQ(rotated.status, 200);
+  first = std::string(rotated.json().at("refresh_token").as_string());
+
+  std::string elsewhere = refresh_token_of(sign_in_code("one@example.test"));
+  EXPECT_NE(session_set, browser);
+  // A cookie this provider never issued is not adopted.
+  std::string planted = random_token(32);
+  refresh_token_of(sign_in_code("three@example.test", {}, planted));
+  EXPECT_NE(session_set, planted);
+
+  HttpResult bad = client.request(http::verb::get,
+                                  "/v2/logout?returnTo=" + percent_encode("https://evil.example/"),
+                                  "", {{"Cookie", "nimbrel_idp_session=" + browser}});
+  EXPECT_EQ(bad.status, 400);
+  HttpResult still = refresh(second);
+  ASSERT_EQ(still.status, 200) << "a refused sign-out ends nothing";
+  second = std::string(still.json().at("refresh_token").as_string());
+  HttpResult out =
+      client.request(http::verb::get,
+                     "/v2/logout?client_id=nimbrel-desktop&returnTo=" +
+                         percent_encode("app://localhost"),
+                     "", {{"Cookie", "nimbrel_idp_session=" + browser}});
+  EXPECT_EQ(out.status, 302);
+  EXPECT_NE(out.header("Set-Cookie").find("nimbrel_idp_session=;"), std::string::npos);
+  EXPECT_NE(out.header("Set-Cookie").find("Max-Age=0"), std::string::npos);
+  for (const std::string& ended : {first, second}) {
+    HttpResult r = refresh(ended);
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.json().at("error_description").as_string(), "Refresh token was revoked.");
+  }
+  EXPECT_EQ(refresh(elsewhere).status, 200) << "another browser stays signed in";
+}
+
+TEST_F(IdpFlow, RevocationAndAccountDeletionEndTheRefreshTokens) {
+  auto signed_in = [&](const std::string& email) {
+    json::value tokens = exchange(sign_in_code(email), verifier).json();
+    return std::pair{std::string(tokens.at("access_token").as_string()),
+                     std::string(tokens.at("refresh_token").as_string())};
+  };
+  auto revoke = [&](const std::string& body) {
+    return client.request(http::verb::post, "/oauth/revoke", body,
+                          {{"Content-Type", "application/x-www-form-urlencoded"}});
+  };
+  auto [access, refresh_token] = signed_in("leaving@example.test");
+  auto other_refresh = signed_in("staying@example.test").second;
+  HttpResult next = refresh(refresh_token);
+  ASSERT_EQ(next.status, 200);
+  refresh_token = std::string(next.json().at("refresh_token").as_string());
+
+  ASSERT_EQ(client.request(http::verb::put, "/api/users", "", {{"Authorization", "Bearer " + access}})
+                .status,
+            200);
+  ASSERT_EQ(client
+                .request(http::verb::delete_, "/api/users/me", "",
+                         {{"Authorization", "Bearer " + access}})
+                .status,
+            200);
+  EXPECT_EQ(refresh(refresh_token).json().at("error_description").as_string(),
+            "Refresh token was revoked.");
+  HttpResult kept = refresh(other_refresh);
+  ASSERT_EQ(kept.status, 200);
+  other_refresh = std::string(kept.json().at("refresh_token").as_string());
+
+  EXPECT_EQ(revoke(form({{"client_id", "someone-else"}, {"token", other_refresh}})).status, 401);
+  EXPECT_EQ(revoke(form({{"client_id", "nimbrel-desktop"}})).status, 400);
+  EXPECT_EQ(revoke(form({{"client_id", "nimbrel-desktop"}, {"token", "made-up"}})).status, 200);
+  HttpResult unaffected = refresh(other_refresh);
+  ASSERT_EQ(unaffected.status, 200) << "nothing revoked so far";
+  other_refresh = std::string(unaffected.json().at("refresh_token").as_string());
+  EXPECT_EQ(revoke(form({{"client_id", "nimbrel-desktop"}, {"token", other_refresh}})).status,
+            200);
+  EXPECT_EQ(refresh(other_refresh).json().at("error_description").as_string(),
+            "Refresh token was revoked.");
 }
 
 TEST_F(IdpFlow, DiscoveryKeysAndLogout) {

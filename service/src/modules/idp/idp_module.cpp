@@ -15,8 +15,18 @@ namespace nimbrel::service::idp {
 namespace {
 
 constexpr std::string_view kEmailConnection = "Username-Password-Authentication";
-constexpr std::string_view kSocialEmail = "avery@example.test";
-constexpr std::string_view kSocialName = "Avery Quinn";
+// Names the browser's provider session, so signing out there can end the refresh tokens of every
+// account signed in from it.
+constexpr std::string_view kSessionCookie = "nimbrel_idp_session";
+
+// The name the sign-in page gives a social connection the sign-in buttons choose; empty for the
+// e-mail connection and unknown ones. The stand-in has no outside accounts, so every connection
+// signs in by e-mail on the same page.
+std::string social_label(std::string_view connection) {
+  if (connection == "google-oauth2") return "Google";
+  if (connection == "apple") return "Apple";
+  return {};
+}
 
 struct IdpState {
   IdpState(Services& s)
@@ -84,22 +94,51 @@ Response answer_client(const Services& services, const AuthorizationRequest& req
   return redirect(append_query(req.redirect_uri, params));
 }
 
-Response issue_code_and_return(Services& services, IdpState& state, const AuthorizationRequest& req,
-                               Identity who) {
-  std::string code = state.codes.issue_code(req, std::move(who));
-  return answer_client(services, req, {{"code", code}});
+std::optional<std::string> cookie_value(const RequestContext& ctx, std::string_view name) {
+  std::string_view rest = ctx.header(http::field::cookie);
+  while (!rest.empty()) {
+    auto end = rest.find(';');
+    std::string_view pair = rest.substr(0, end);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    auto eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == name) {
+      return std::string(pair.substr(eq + 1));
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return std::nullopt;
 }
 
-Identity social_identity(Services& services) {
-  if (auto user = services.users.find_by_email(kSocialEmail)) {
-    return identity_for_email(services.users, user->email);
+std::string session_cookie(std::string_view value, std::chrono::seconds max_age) {
+  return std::string(kSessionCookie) + "=" + std::string(value) +
+         "; Path=/; Max-Age=" + std::to_string(max_age.count()) + "; HttpOnly; SameSite=Lax";
+}
+
+// The browser's provider session: the one its cookie names when that session still has live
+// tokens, else a new one. Only sessions this provider started are taken over, so a cookie planted
+// by someone else cannot tie a victim's sign-in to a session they can end.
+std::string provider_session(const RequestContext& ctx, IdpState& state) {
+  if (auto value = cookie_value(ctx, kSessionCookie);
+      value && value->size() == 43 &&
+      value->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
+          std::string::npos &&
+      state.refresh.knows_session(provider_session_hash(*value))) {
+    return *value;
   }
-  Statement first(services.db,
-                  "SELECT email FROM users WHERE deleted_at IS NULL ORDER BY created_at LIMIT 1");
-  if (first.step()) return identity_for_email(services.users, first.column_text(0));
-  Identity who = identity_for_email(services.users, kSocialEmail);
-  who.name = std::string(kSocialName);
-  return who;
+  return random_token(32);
+}
+
+Response issue_code_and_return(Services& services, IdpState& state, const RequestContext& ctx,
+                               const AuthorizationRequest& req, Identity who) {
+  std::string session = provider_session(ctx, state);
+  std::string code =
+      state.codes.issue_code(req, std::move(who), provider_session_hash(session));
+  Response r = answer_client(services, req, {{"code", code}});
+  r.header("Set-Cookie",
+           session_cookie(session,
+                          std::chrono::seconds(services.settings.refresh_token_ttl_seconds)));
+  return r;
 }
 
 std::optional<QueryParams> form_or_json_params(const RequestContext& ctx) {
@@ -171,21 +210,19 @@ Response authorize_get(Services& services, IdpState& state, RequestContext& ctx)
   }
   if (req.audience != s.audience) return fail("access_denied", "Unknown audience.");
 
-  std::string prompt = get("prompt");
   std::string connection = get("connection");
-  bool social = connection == "google-oauth2" || connection == "apple";
-  if (!connection.empty() && !social && connection != kEmailConnection) {
+  if (!connection.empty() && connection != kEmailConnection && social_label(connection).empty()) {
     return fail("invalid_request", "Unknown connection.");
   }
   // There is no remembered provider session, so silent sign-in always needs the page.
-  if (prompt == "none") return fail("login_required", "Login required");
+  if (get("prompt") == "none") return fail("login_required", "Login required");
 
-  if (social && prompt != "login")
-    return issue_code_and_return(services, state, req, social_identity(services));
-
+  // Every connection gets the page: signing someone in without it would pick an account for
+  // whoever opened the link.
+  req.connection = connection;
   SignInPage page;
-  page.email = social ? social_identity(services).email : get("login_hint");
-  page.connection = social ? connection : "";
+  page.email = get("login_hint");
+  page.connection = social_label(connection);
   page.request_id = state.codes.save_request(std::move(req));
   return html_page(render_sign_in_page(page));
 }
@@ -213,11 +250,13 @@ Response authorize_post(Services& services, IdpState& state, RequestContext& ctx
   while (!email.empty() && email.back() == ' ') email.pop_back();
   while (!email.empty() && email.front() == ' ') email.erase(email.begin());
   if (!is_plausible_email(email)) {
-    SignInPage page{request_id, email, "", "Enter a valid e-mail address."};
+    SignInPage page{request_id, email, social_label(req->connection),
+                    "Enter a valid e-mail address."};
     return html_page(render_sign_in_page(page), http::status::bad_request);
   }
   state.codes.drop_request(request_id);
-  return issue_code_and_return(services, state, *req, identity_for_email(services.users, email));
+  return issue_code_and_return(services, state, ctx, *req,
+                               identity_for_email(services.users, email));
 }
 
 Response token(Services& services, IdpState& state, RequestContext& ctx) {
@@ -265,7 +304,7 @@ Response token(Services& services, IdpState& state, RequestContext& ctx) {
     if (scope_has(granted.request.scope, "offline_access")) {
       refresh =
           state.refresh.issue({granted.family_id, granted.request.client_id, granted.request.scope,
-                               granted.request.audience, granted.identity});
+                               granted.request.audience, granted.identity, granted.session_hash});
     }
     return json_ok(token_response(services, granted.identity, granted.request.scope,
                                   granted.request.audience, granted.request.nonce, refresh));
@@ -328,6 +367,7 @@ json::object discovery(const Settings& s) {
   d["userinfo_endpoint"] = base + "/userinfo";
   d["jwks_uri"] = base + "/.well-known/jwks.json";
   d["end_session_endpoint"] = base + "/v2/logout";
+  d["revocation_endpoint"] = base + "/oauth/revoke";
   d["response_types_supported"] = json::array{"code"};
   d["response_modes_supported"] = json::array{"query", "web_message"};
   d["grant_types_supported"] = json::array{"authorization_code", "refresh_token"};
@@ -386,23 +426,58 @@ void register_routes(Router& router, Services& services) {
       RouteOptions{.auth = Auth::required});
   router.get(
       "/v2/logout",
-      [&services](RequestContext& ctx) {
-        // There is no provider session to end; only the return address needs care, so this cannot
-        // be used to bounce users to arbitrary sites.
+      [&services, state](RequestContext& ctx) {
+        // Checked first, so a bad link neither bounces users to arbitrary sites nor signs them out.
         auto return_to = ctx.query_value("returnTo");
-        if (!return_to || return_to->empty()) {
+        bool has_return = return_to && !return_to->empty();
+        if (has_return) {
+          auto origin = url_origin(*return_to);
+          if (!origin || !services.settings.origin_allowed(*origin)) {
+            return json_error(http::status::bad_request, "INVALID_RETURN_TO",
+                              "returnTo is not an allowed address");
+          }
+        }
+        // Signing out ends every account signed in from this browser, as the client forgets
+        // them all too.
+        if (auto session = cookie_value(ctx, kSessionCookie); session && !session->empty()) {
+          state->refresh.revoke_session(provider_session_hash(*session));
+        }
+        Response r;
+        if (has_return) {
+          r = redirect(*return_to);
+        } else {
           json::object body;
           body["success"] = true;
-          return json_ok(body);
+          r = json_ok(body);
         }
-        auto origin = url_origin(*return_to);
-        if (!origin || !services.settings.origin_allowed(*origin)) {
-          return json_error(http::status::bad_request, "INVALID_RETURN_TO",
-                            "returnTo is not an allowed address");
-        }
-        return redirect(*return_to);
+        r.header("Set-Cookie", session_cookie("", std::chrono::seconds(0)));
+        return r;
       },
       open);
+  // Token revocation: the refresh token's whole family ends. Unknown tokens are answered the
+  // same way, so the answer tells nothing about which tokens exist.
+  router.post(
+      "/oauth/revoke",
+      [&services, state](RequestContext& ctx) {
+        auto params = form_or_json_params(ctx);
+        if (!params) {
+          return oauth_error(http::status::bad_request, "invalid_request",
+                             "Send a form-encoded or JSON object body of strings.");
+        }
+        if (query_get(*params, "client_id").value_or("") != services.settings.client_id) {
+          return oauth_error(http::status::unauthorized, "invalid_client", "Unknown client_id.");
+        }
+        std::string token = query_get(*params, "token").value_or("");
+        if (token.empty()) {
+          return oauth_error(http::status::bad_request, "invalid_request", "token is required.");
+        }
+        state->refresh.revoke_token_family(token, services.settings.client_id);
+        return json_ok(json::object{});
+      },
+      RouteOptions{.auth = Auth::none, .body_limit = 64 * 1024});
+
+  services.account_deleted_hooks.push_back(
+      [state](const UserRecord& user) { state->refresh.revoke_subject(user.sub); });
 }
 
 }  // namespace nimbrel::service::idp

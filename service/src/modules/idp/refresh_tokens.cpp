@@ -8,6 +8,8 @@
 namespace nimbrel::service::idp {
 
 namespace {
+constexpr auto kPurgeInterval = std::chrono::minutes(1);
+
 std::string token_hash(std::string_view token) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
@@ -15,6 +17,10 @@ std::string token_hash(std::string_view token) {
   return base64url_encode(std::string_view(reinterpret_cast<char*>(md), len));
 }
 }  // namespace
+
+std::string provider_session_hash(std::string_view cookie_value) {
+  return token_hash(cookie_value);
+}
 
 RefreshTokenStore::RefreshTokenStore(Database& db, const Clock& clock, std::chrono::seconds ttl)
     : db_(db), clock_(clock), ttl_(ttl) {
@@ -34,17 +40,23 @@ RefreshTokenStore::RefreshTokenStore(Database& db, const Clock& clock, std::chro
               " spent_at INTEGER,"
               " revoked INTEGER NOT NULL DEFAULT 0)",
               "CREATE INDEX idp_refresh_tokens_family ON idp_refresh_tokens(family_id)",
+              "ALTER TABLE idp_refresh_tokens ADD COLUMN session_hash TEXT NOT NULL DEFAULT ''",
+              "CREATE INDEX idp_refresh_tokens_session ON idp_refresh_tokens(session_hash)",
+              "CREATE INDEX idp_refresh_tokens_sub ON idp_refresh_tokens(sub)",
+              "CREATE INDEX idp_refresh_tokens_expiry ON idp_refresh_tokens(expires_at)",
           });
 }
 
 std::string RefreshTokenStore::issue(const RefreshGrant& g) {
+  if (clock_.now() - last_purge_ >= kPurgeInterval) purge_expired();
   std::string token = random_token(32);
   Statement ins(db_,
                 "INSERT INTO idp_refresh_tokens(token_hash, family_id, client_id, scope, audience,"
-                " sub, email, name, picture, expires_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                " sub, email, name, picture, expires_at, session_hash)"
+                " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   ins.bind_all(token_hash(token), g.family_id, g.client_id, g.scope, g.audience, g.identity.sub,
                g.identity.email, g.identity.name, g.identity.picture,
-               static_cast<int64_t>(unix_seconds(clock_.now() + ttl_)))
+               static_cast<int64_t>(unix_seconds(clock_.now() + ttl_)), g.session_hash)
       .run();
   return token;
 }
@@ -52,7 +64,7 @@ std::string RefreshTokenStore::issue(const RefreshGrant& g) {
 std::variant<RefreshGrant, RefreshError> RefreshTokenStore::spend(std::string_view token) {
   Statement q(db_,
               "SELECT family_id, client_id, scope, audience, sub, email, name, picture, expires_at,"
-              " spent_at, revoked FROM idp_refresh_tokens WHERE token_hash = ?");
+              " spent_at, revoked, session_hash FROM idp_refresh_tokens WHERE token_hash = ?");
   std::string hash = token_hash(token);
   q.bind(1, hash);
   if (!q.step()) return RefreshError::unknown;
@@ -65,6 +77,7 @@ std::variant<RefreshGrant, RefreshError> RefreshTokenStore::spend(std::string_vi
   int64_t expires_at = q.column_int(8);
   bool spent = !q.column_is_null(9);
   bool revoked = q.column_int(10) != 0;
+  g.session_hash = q.column_text(11);
   if (revoked) return RefreshError::revoked;
   if (spent) {
     revoke_family(g.family_id);
@@ -79,6 +92,44 @@ std::variant<RefreshGrant, RefreshError> RefreshTokenStore::spend(std::string_vi
 void RefreshTokenStore::revoke_family(std::string_view family_id) {
   Statement(db_, "UPDATE idp_refresh_tokens SET revoked = 1 WHERE family_id = ?")
       .bind(1, family_id)
+      .run();
+}
+
+void RefreshTokenStore::revoke_token_family(std::string_view token, std::string_view client_id) {
+  std::string family;
+  {
+    Statement q(db_,
+                "SELECT family_id FROM idp_refresh_tokens WHERE token_hash = ? AND client_id = ?");
+    q.bind_all(token_hash(token), client_id);
+    if (!q.step()) return;
+    family = q.column_text(0);
+  }
+  revoke_family(family);
+}
+
+void RefreshTokenStore::revoke_session(std::string_view session_hash) {
+  if (session_hash.empty()) return;
+  Statement(db_, "UPDATE idp_refresh_tokens SET revoked = 1 WHERE session_hash = ?")
+      .bind(1, session_hash)
+      .run();
+}
+
+void RefreshTokenStore::revoke_subject(std::string_view sub) {
+  Statement(db_, "UPDATE idp_refresh_tokens SET revoked = 1 WHERE sub = ?").bind(1, sub).run();
+}
+
+bool RefreshTokenStore::knows_session(std::string_view session_hash) {
+  if (session_hash.empty()) return false;
+  Statement q(db_,
+              "SELECT 1 FROM idp_refresh_tokens WHERE session_hash = ? AND revoked = 0 LIMIT 1");
+  q.bind(1, session_hash);
+  return q.step();
+}
+
+void RefreshTokenStore::purge_expired() {
+  last_purge_ = clock_.now();
+  Statement(db_, "DELETE FROM idp_refresh_tokens WHERE expires_at <= ?")
+      .bind(1, static_cast<int64_t>(unix_seconds(last_purge_)))
       .run();
 }
 

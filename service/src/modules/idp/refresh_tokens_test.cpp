@@ -14,7 +14,13 @@ class RefreshTokensTest : public ::testing::Test {
   Clock clock;
   RefreshTokenStore store{db, clock, std::chrono::hours(24)};
   RefreshGrant grant{"family-1", "nimbrel-desktop", "openid offline_access", "aud",
-                     Identity{"email|1", "a@example.test", "A", ""}};
+                     Identity{"email|1", "a@example.test", "A", ""}, "session-1"};
+
+  long long rows() {
+    Statement q(db, "SELECT count(*) FROM idp_refresh_tokens");
+    q.step();
+    return q.column_int(0);
+  }
 };
 
 TEST_F(RefreshTokensTest, RotationSpendsEachTokenOnce) {
@@ -46,6 +52,42 @@ TEST_F(RefreshTokensTest, ExpiredAndUnknownTokensAreRefused) {
   clock.advance(std::chrono::hours(25));
   EXPECT_EQ(std::get<RefreshError>(store.spend(t)), RefreshError::expired);
   EXPECT_EQ(std::get<RefreshError>(store.spend("made-up")), RefreshError::unknown);
+}
+
+TEST_F(RefreshTokensTest, SessionsAndSubjectsAreRevokedTogether) {
+  RefreshGrant same_session = grant;
+  same_session.family_id = "family-2";
+  same_session.identity.sub = "email|2";
+  RefreshGrant other_session = grant;
+  other_session.family_id = "family-3";
+  other_session.session_hash = "session-2";
+  std::string a = store.issue(grant), b = store.issue(same_session),
+              c = store.issue(other_session);
+  EXPECT_TRUE(store.knows_session("session-1"));
+  store.revoke_session("session-1");
+  EXPECT_FALSE(store.knows_session("session-1")) << "an ended session is not taken over";
+  EXPECT_EQ(std::get<RefreshError>(store.spend(a)), RefreshError::revoked);
+  EXPECT_EQ(std::get<RefreshError>(store.spend(b)), RefreshError::revoked);
+  ASSERT_TRUE(std::holds_alternative<RefreshGrant>(store.spend(c)));
+
+  std::string d = store.issue(other_session);
+  store.revoke_subject("email|1");
+  EXPECT_EQ(std::get<RefreshError>(store.spend(d)), RefreshError::revoked);
+}
+
+TEST_F(RefreshTokensTest, SpentTokensAreKeptForReuseDetectionUntilTheyExpire) {
+  std::string t1 = store.issue(grant);
+  std::string t2 = store.issue(std::get<RefreshGrant>(store.spend(t1)));
+  clock.advance(std::chrono::hours(23));
+  store.purge_expired();
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(std::get<RefreshError>(store.spend(t1)), RefreshError::reused);
+  clock.advance(std::chrono::hours(2));
+  // t1 and t2 are both past their day now; the next issue purges them (at most once a minute).
+  std::string t3 = store.issue(grant);
+  EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(std::get<RefreshError>(store.spend(t1)), RefreshError::unknown);
+  EXPECT_TRUE(std::holds_alternative<RefreshGrant>(store.spend(t3)));
 }
 
 TEST_F(RefreshTokensTest, OnlyAHashIsStored) {

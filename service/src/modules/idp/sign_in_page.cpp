@@ -61,12 +61,13 @@ constexpr std::string_view kTail = R"(</main>
 
 std::string render_sign_in_page(const SignInPage& page) {
   std::string html(kHead);
-  html += "<h1>Sign in to Nimbrel</h1>\n";
+  if (page.connection.empty()) {
+    html += "<h1>Sign in to Nimbrel</h1>\n";
+  } else {
+    html += "<h1>Sign in to Nimbrel with " + html_escape(page.connection) + "</h1>\n";
+  }
   if (!page.error.empty())
     html += "<p class=\"error\" role=\"alert\">" + html_escape(page.error) + "</p>\n";
-  if (!page.connection.empty()) {
-    html += "<p class=\"note\">Connection: " + html_escape(page.connection) + "</p>\n";
-  }
   html += "<form method=\"post\" action=\"/authorize\">\n";
   html += "<input type=\"hidden\" name=\"request_id\" value=\"" + html_escape(page.request_id) +
           "\">\n";
@@ -79,7 +80,12 @@ std::string render_sign_in_page(const SignInPage& page) {
   html += "</form>\n";
   html +=
       "<p class=\"note\">This is a local stand-in for the sign-in service: any e-mail address "
-      "signs in without a password.</p>\n";
+      "signs in without a password.";
+  if (!page.connection.empty()) {
+    html += " It has no " + html_escape(page.connection) +
+            " accounts; enter the e-mail address of the account to use.";
+  }
+  html += "</p>\n";
   html += kTail;
   return html;
 }

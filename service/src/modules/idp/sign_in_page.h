@@ -10,7 +10,7 @@ std::string html_escape(std::string_view text);
 struct SignInPage {
   std::string request_id;
   std::string email;       // pre-filled
-  std::string connection;  // shown as a hint when a social connection was chosen
+  std::string connection;  // the social connection's name ("Google"), empty for e-mail
   std::string error;       // shown above the form
 };
 

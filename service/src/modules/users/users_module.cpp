@@ -43,6 +43,7 @@ void register_routes(Router& router, Services& services) {
       throw forbidden("You can only delete your own account");
     }
     services.users.set_deleted(user.id, true);
+    for (const auto& hook : services.account_deleted_hooks) hook(user);
     json::object body;
     body["success"] = true;
     return json_ok(body);
