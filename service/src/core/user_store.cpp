@@ -121,12 +121,9 @@ UserRecord UserStore::create(std::string_view sub, std::string_view email, std::
 
 UserRecord UserStore::upsert(const Principal& p) {
   if (auto existing = find_by_sub(p.sub)) {
-    Statement up(
-        db_,
-        "UPDATE users SET email = ?, name = CASE WHEN ? = '' THEN name ELSE ? END,"
-        " picture = CASE WHEN ? = '' THEN picture ELSE ? END, updated_at = ? WHERE id = ?");
-    up.bind_all(p.email, p.name, p.name, p.picture, p.picture, iso8601(clock_.now()), existing->id)
-        .run();
+    if (existing->email == p.email) return *existing;
+    Statement up(db_, "UPDATE users SET email = ?, updated_at = ? WHERE id = ?");
+    up.bind_all(p.email, iso8601(clock_.now()), existing->id).run();
     return *find_by_id(existing->id);
   }
   return create(p.sub, p.email, p.name, p.picture);

@@ -39,8 +39,10 @@ class UserStore {
   std::optional<UserRecord> find_by_sub(std::string_view sub);
   std::optional<UserRecord> find_by_id(std::string_view id);
   std::optional<UserRecord> find_by_email(std::string_view email);
-  // Creates the user on first sign-in; afterwards refreshes e-mail, name and picture from the
-  // token. A deleted user stays deleted.
+  // Creates the user on first sign-in with the token's e-mail, name and picture; afterwards only
+  // the e-mail follows the token. Name and picture belong to the account's profile from then on:
+  // a token minted before a profile edit still carries the old ones and must not put them back.
+  // A deleted user stays deleted.
   UserRecord upsert(const Principal& principal);
   // Creates a user that has not signed in yet (seed data, invitations by e-mail).
   UserRecord create(std::string_view sub, std::string_view email, std::string_view name,

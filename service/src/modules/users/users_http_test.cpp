@@ -71,30 +71,50 @@ TEST(Users, PicturesWeHostAreFullAddressesOnTheWireAndPathsInStorage) {
     s.settings.public_url = "https://chat.example.test";
   }}};
   HttpClient c(server.port());
-  auto put_with_picture = [&](const std::string& picture) {
-    return put_user(c,
-                    server.access_token("pic@example.test", "Pic", std::chrono::hours(1), picture));
-  };
   struct Case {
+    std::string email;
     std::string from_token;
     std::string stored;
     std::string on_wire;
   };
+  // The first sign-in takes the picture from the token; later ones keep the one on record.
   const std::vector<Case> cases = {
-      {"https://chat.example.test/static/avatars/pic.png", "/static/avatars/pic.png",
-       "https://chat.example.test/static/avatars/pic.png"},
-      {"https://cdn.example.org/pic.png", "https://cdn.example.org/pic.png",
+      {"hosted@example.test", "https://chat.example.test/static/avatars/pic.png",
+       "/static/avatars/pic.png", "https://chat.example.test/static/avatars/pic.png"},
+      {"elsewhere@example.test", "https://cdn.example.org/pic.png",
+       "https://cdn.example.org/pic.png", "https://cdn.example.org/pic.png"},
+      {"elsewhere@example.test", "", "https://cdn.example.org/pic.png",
        "https://cdn.example.org/pic.png"},
-      // A token without a picture keeps the one on record.
-      {"", "https://cdn.example.org/pic.png", "https://cdn.example.org/pic.png"},
   };
-  for (const auto& [from_token, stored, on_wire] : cases) {
-    SCOPED_TRACE(from_token);
-    HttpResult r = put_with_picture(from_token);
+  for (const auto& [email, from_token, stored, on_wire] : cases) {
+    SCOPED_TRACE(email + " " + from_token);
+    HttpResult r =
+        put_user(c, server.access_token(email, "Pic", std::chrono::hours(1), from_token));
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.json().at("user").at("picture").as_string(), on_wire);
     Services& services = server.app().services();
-    EXPECT_EQ(services.users.find_by_email("pic@example.test")->picture, stored);
+    EXPECT_EQ(services.users.find_by_email(email)->picture, stored);
+  }
+}
+
+TEST(Users, AProfileEditIsNotUndoneByTheNextSignInWithAnOlderToken) {
+  TestServer server;
+  HttpClient c(server.port());
+  std::string minted_before_edit = server.access_token("pat@example.test", "Pat Old");
+  HttpResult first = put_user(c, minted_before_edit);
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.json().at("user").at("name").as_string(), "Pat Old");
+  const std::string id(first.json().at("user").at("id").as_string());
+
+  // What a profile edit writes (no request in flight).
+  Statement(server.app().services().db, "UPDATE users SET name = ?, picture = ? WHERE id = ?")
+      .bind_all("Pat New", "https://pictures.example.test/pat.png", id)
+      .run();
+  for (const std::string& token :
+       {minted_before_edit, server.access_token("pat@example.test", "Some Other Name")}) {
+    json::value again = put_user(c, token).json();
+    EXPECT_EQ(again.at("user").at("name").as_string(), "Pat New");
+    EXPECT_EQ(again.at("user").at("picture").as_string(), "https://pictures.example.test/pat.png");
   }
 }
 
