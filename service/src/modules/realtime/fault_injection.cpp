@@ -26,6 +26,8 @@ void FaultInjection::delay_frames(const std::string& user_id, std::chrono::milli
 
 std::chrono::milliseconds FaultInjection::frame_delay(const std::string& user_id) const {
   std::chrono::milliseconds delay{0};
+  // Asked before every frame written; without test faults it must not cost two string hashes.
+  if (frame_delays_.empty()) return delay;
   for (const std::string* key : {&user_id, &kEveryone}) {
     auto it = frame_delays_.find(*key);
     if (it != frame_delays_.end()) delay = std::max(delay, it->second);

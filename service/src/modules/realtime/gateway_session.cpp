@@ -50,15 +50,11 @@ asio::awaitable<void> GatewaySession::run() {
   gateway_.hub().detach(this);
 }
 
-void GatewaySession::deliver(SharedFrame frame) {
-  asio::dispatch(executor_, [self = shared_from_this(), frame = std::move(frame)]() mutable {
-    self->enqueue(std::move(frame));
-  });
-}
+// Publishers run on the same I/O thread as the socket, so a frame is queued at once: no executor
+// hop, and no allocation for one, per socket and frame.
+void GatewaySession::deliver(SharedFrame frame) { enqueue(std::move(frame)); }
 
-void GatewaySession::drop() {
-  asio::dispatch(executor_, [self = shared_from_this()] { self->close_transport(); });
-}
+void GatewaySession::drop() { close_transport(); }
 
 void GatewaySession::close_transport() {
   if (closed_) return;
@@ -107,17 +103,18 @@ void GatewaySession::write_next() {
 void GatewaySession::write_front() {
   // The queue holds the frame alive until the write completes.
   const SharedFrame& frame = queue_.front();
+  auto on_written = [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->queued_bytes_ -= self->queue_.front()->size();
+    self->queue_.pop_front();
+    if (ec) {
+      self->writing_ = false;
+      self->close_transport();
+      return;
+    }
+    self->write_next();
+  };
   ws_->async_write(asio::buffer(*frame),
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                     self->queued_bytes_ -= self->queue_.front()->size();
-                     self->queue_.pop_front();
-                     if (ec) {
-                       self->writing_ = false;
-                       self->close_transport();
-                       return;
-                     }
-                     self->write_next();
-                   });
+                   asio::bind_allocator(WriteAllocator<void>(write_memory_), std::move(on_written)));
 }
 
 void GatewaySession::send_error(std::string_view code, std::string_view message,
