@@ -1,6 +1,12 @@
 // Opens N gateway sockets to one server, subscribes them all to one stream, then publishes
 // numbered events through the server's loopback publish endpoint and times, per socket, how long
-// each event took from the publish request to its arrival. Prints one JSON line.
+// each event took from the publish request to its arrival. With --server-pid it also reads the
+// server's CPU time (user + system, as rusage counts it) before and after the measured rounds,
+// so the server's own cost per delivered frame can be told apart from the loopback and from this
+// driver, which share the machine with it. Prints one JSON line.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -12,8 +18,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,7 +50,45 @@ struct Options {
   int clients = 1000;
   int rounds = 100;
   int warmup = 10;
+  long server_pid = 0;  // 0: do not measure the server's CPU time
 };
+
+struct CpuTime {
+  double user_us = 0;
+  double system_us = 0;
+};
+
+// User and system CPU time of a process, from /proc/<pid>/stat (fields 14 and 15, in clock
+// ticks): what getrusage() reports for that process, all threads included.
+std::optional<CpuTime> process_cpu(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name (field 2) is in parentheses and may contain spaces: count from its end.
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  const double us_per_tick = 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  CpuTime cpu;
+  int index = 3;
+  for (; fields >> field && index <= 15; ++index) {
+    if (index == 14) cpu.user_us = std::strtod(field.c_str(), nullptr) * us_per_tick;
+    if (index == 15) cpu.system_us = std::strtod(field.c_str(), nullptr) * us_per_tick;
+  }
+  if (index <= 15) return std::nullopt;
+  return cpu;
+}
+
+CpuTime own_cpu() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto us = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
+  return {us(usage.ru_utime), us(usage.ru_stime)};
+}
+
+CpuTime operator-(const CpuTime& a, const CpuTime& b) {
+  return {a.user_us - b.user_us, a.system_us - b.system_us};
+}
 
 struct State {
   explicit State(asio::any_io_executor ex) : all_arrived(ex) {}
@@ -97,12 +145,19 @@ awaitable<void> read_loop(std::shared_ptr<Socket> ws, int index, State& state) {
   }
 }
 
+// Sockets are spread over users as real clients would be (a few windows each), far below the
+// service's per-user socket limit.
+constexpr int kSocketsPerUser = 100;
+
 awaitable<std::shared_ptr<Socket>> open_socket(const Options& o, beast::tcp_stream& control,
-                                               const tcp::resolver::results_type& endpoints) {
+                                               const tcp::resolver::results_type& endpoints,
+                                               int index) {
   std::string ticket = "bench";
   if (o.mode == "service") {
+    json::object request;
+    request["user_id"] = "bench-user-" + std::to_string(index / kSocketsPerUser);
     auto body = co_await http_call(control, o, http::verb::post, "/__test/realtime/ticket",
-                                   std::string(R"({"user_id":"bench-user"})"));
+                                   json::serialize(request));
     ticket = json::value_to<std::string>(json::parse(body).at("ticket"));
   }
   auto ex = co_await asio::this_coro::executor;
@@ -143,7 +198,7 @@ awaitable<void> run(const Options& o, State& state, json::object& result) {
   std::vector<std::shared_ptr<Socket>> sockets;
   sockets.reserve(o.clients);
   for (int i = 0; i < o.clients; ++i) {
-    sockets.push_back(co_await open_socket(o, control, endpoints));
+    sockets.push_back(co_await open_socket(o, control, endpoints, i));
     asio::co_spawn(ex, read_loop(sockets.back(), i, state), asio::detached);
   }
 
@@ -154,7 +209,13 @@ awaitable<void> run(const Options& o, State& state, json::object& result) {
   std::vector<double> publish_us;
   publish_us.reserve(o.rounds);
   long long lost = 0;
+  std::optional<CpuTime> server_cpu_start;
+  CpuTime driver_cpu_start;
   for (int round = 0; round < o.warmup + o.rounds; ++round) {
+    if (round == o.warmup) {
+      if (o.server_pid > 0) server_cpu_start = process_cpu(o.server_pid);
+      driver_cpu_start = own_cpu();
+    }
     state.current_round = round;
     state.received = 0;
     std::fill(state.arrivals.begin(), state.arrivals.end(), Clock::time_point{});
@@ -176,6 +237,11 @@ awaitable<void> run(const Options& o, State& state, json::object& result) {
       latencies_us.push_back(std::chrono::duration<double, std::micro>(at - started).count());
     }
   }
+  const CpuTime driver_cpu = own_cpu() - driver_cpu_start;
+  std::optional<CpuTime> server_cpu;
+  if (server_cpu_start) {
+    if (auto end = process_cpu(o.server_pid)) server_cpu = *end - *server_cpu_start;
+  }
   const auto pick = [](std::vector<double>& values, double q) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
@@ -189,7 +255,13 @@ awaitable<void> run(const Options& o, State& state, json::object& result) {
             {"lost", lost},
             {"median_us", std::llround(pick(latencies_us, 0.5))},
             {"p99_us", std::llround(pick(latencies_us, 0.99))},
-            {"publish_median_us", std::llround(pick(publish_us, 0.5))}};
+            {"publish_median_us", std::llround(pick(publish_us, 0.5))},
+            {"driver_cpu_us", std::llround(driver_cpu.user_us + driver_cpu.system_us)}};
+  if (server_cpu) {
+    result["server_cpu_us"] = std::llround(server_cpu->user_us + server_cpu->system_us);
+    result["server_user_us"] = std::llround(server_cpu->user_us);
+    result["server_system_us"] = std::llround(server_cpu->system_us);
+  }
   for (auto& ws : sockets) beast::get_lowest_layer(*ws).close();
 }
 
@@ -214,6 +286,8 @@ Options parse(int argc, char** argv) {
       o.rounds = std::clamp(std::atoi(value.c_str()), 1, 100000);
     else if (flag == "--warmup")
       o.warmup = std::clamp(std::atoi(value.c_str()), 0, 1000);
+    else if (flag == "--server-pid")
+      o.server_pid = std::max(0L, std::atol(value.c_str()));
     else
       throw std::invalid_argument("unknown flag " + std::string(flag));
   }

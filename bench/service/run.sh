@@ -5,7 +5,7 @@
 # loop is bounded. Prints Markdown.
 #
 # Usage: bench/service/run.sh [all|fanout|get]   (default all)
-# Settings: CLIENTS, ROUNDS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET).
+# Settings: CLIENTS, ROUNDS, REPEATS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -19,6 +19,7 @@ case "$MODE" in
 esac
 CLIENTS=${CLIENTS:-1000}
 ROUNDS=${ROUNDS:-100}
+REPEATS=${REPEATS:-3}
 WRK_SECONDS=${WRK_SECONDS:-5}
 WRK_CONNECTIONS=${WRK_CONNECTIONS:-32}
 # The path the client's version check requests.
@@ -78,37 +79,80 @@ wait_for_port() {
 
 "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/data" --test-mode \
   >"$work/service.log" 2>&1 &
-pids+=($!)
+service_pid=$!
+pids+=($service_pid)
 service_port=$(wait_for_port "$work/service.log" "^listening on ")
 
 fanout() {
   node bench/service/ws_fanout_server.mjs 0 >"$work/node.log" 2>&1 &
-  pids+=($!)
+  local node_pid=$!
+  pids+=($node_pid)
   local node_port
   node_port=$(wait_for_port "$work/node.log" "^listening ")
 
+  # The two servers take turns, so a burst of load from elsewhere on the machine falls on both
+  # rather than on whichever happened to run during it.
   local common=(--clients "$CLIENTS" --rounds "$ROUNDS" --warmup 10 --stream "channel:bench::chat")
-  local service_result node_result
-  service_result=$("$BIN/nimbrel-fanout-driver" --port "$service_port" --mode service "${common[@]}")
-  node_result=$("$BIN/nimbrel-fanout-driver" --port "$node_port" --mode plain "${common[@]}")
+  local service_results=() node_results=()
+  for _ in $(seq "$REPEATS"); do
+    service_results+=("$("$BIN/nimbrel-fanout-driver" --port "$service_port" --mode service \
+      --server-pid "$service_pid" "${common[@]}")")
+    node_results+=("$("$BIN/nimbrel-fanout-driver" --port "$node_port" --mode plain \
+      --server-pid "$node_pid" "${common[@]}")")
+  done
 
-  node - "$service_result" "$node_result" "$(node -p "require('ws/package.json').version")" <<'JS'
-const [service, plain, wsVersion] = process.argv.slice(2);
-const s = JSON.parse(service);
-const n = JSON.parse(plain);
+  node - "[$(IFS=,; echo "${service_results[*]}")]" "[$(IFS=,; echo "${node_results[*]}")]" \
+    "$(node -p "require('ws/package.json').version")" "$(cut -d' ' -f1 /proc/loadavg)" <<'JS'
+const [serviceRuns, plainRuns, wsVersion, load] = process.argv.slice(2);
+const sRuns = JSON.parse(serviceRuns);
+const nRuns = JSON.parse(plainRuns);
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+// Per-run CPU time divided by that run's delivered frames, so a lost frame does not flatter it.
+const perFrame = (r, key) => r[key] / Math.max(1, r.samples);
+const summary = (runs) => ({
+  clients: runs[0].clients,
+  rounds: runs[0].rounds,
+  median_us: median(runs.map((r) => r.median_us)),
+  p99_us: median(runs.map((r) => r.p99_us)),
+  publish_median_us: median(runs.map((r) => r.publish_median_us)),
+  lost: runs.reduce((sum, r) => sum + r.lost, 0),
+  cpu: median(runs.map((r) => perFrame(r, 'server_cpu_us'))),
+  user: median(runs.map((r) => perFrame(r, 'server_user_us'))),
+  system: median(runs.map((r) => perFrame(r, 'server_system_us'))),
+  driver: median(runs.map((r) => perFrame(r, 'driver_cpu_us'))),
+  cpuRuns: runs.map((r) => perFrame(r, 'server_cpu_us').toFixed(2)).join(' / '),
+});
+const s = summary(sRuns);
+const n = summary(nRuns);
 const ms = (us) => (us / 1000).toFixed(2);
 const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : 'n/a');
-console.log(`### Gateway fan-out: one stream, ${s.clients} sockets, ${s.rounds} events`);
+const names = ['nimbrel-service (Beast)', `Node \`ws\` ${wsVersion}`];
+console.log(`### Gateway fan-out: one stream, ${s.clients} sockets, ${s.rounds} events, ${sRuns.length} runs each, taking turns (load ${load})`);
 console.log('');
 console.log('| Server | median delivery (ms) | p99 delivery (ms) | publish answered, median (ms) | lost |');
 console.log('|---|---|---|---|---|');
-console.log(`| nimbrel-service (Beast) | ${ms(s.median_us)} | ${ms(s.p99_us)} | ${ms(s.publish_median_us)} | ${s.lost} |`);
-console.log(`| Node \`ws\` ${wsVersion} | ${ms(n.median_us)} | ${ms(n.p99_us)} | ${ms(n.publish_median_us)} | ${n.lost} |`);
+[s, n].forEach((r, i) =>
+  console.log(`| ${names[i]} | ${ms(r.median_us)} | ${ms(r.p99_us)} | ${ms(r.publish_median_us)} | ${r.lost} |`),
+);
 console.log(`| ratio (ws / Beast) | ${ratio(n.median_us, s.median_us)}× | ${ratio(n.p99_us, s.p99_us)}× | ${ratio(n.publish_median_us, s.publish_median_us)}× | |`);
 console.log('');
-console.log('Delivery = from the publish request leaving the driver to the event arriving on a socket.');
-console.log('Publish answered = the publish request\'s round trip; both servers answer it after handing');
-console.log('the frame to every socket, so it is the server-side fan-out cost.');
+console.log('| Server | server CPU per delivered frame (µs) | user / system (µs) | each run (µs) | driver CPU per frame (µs) |');
+console.log('|---|---|---|---|---|');
+[s, n].forEach((r, i) =>
+  console.log(`| ${names[i]} | ${r.cpu.toFixed(2)} | ${r.user.toFixed(2)} / ${r.system.toFixed(2)} | ${r.cpuRuns} | ${r.driver.toFixed(2)} |`),
+);
+console.log(`| ratio (ws / Beast) | ${ratio(n.cpu, s.cpu)}× | ${ratio(n.user, s.user)}× / ${ratio(n.system, s.system)}× | | |`);
+console.log('');
+console.log('Figures are medians over the runs. Delivery = from the publish request leaving the driver');
+console.log('to the event arriving on a socket. Publish answered = the publish request\'s round trip;');
+console.log('both servers answer it after handing the frame to every socket. Server CPU = user + system');
+console.log('time of the server process (all threads) over the measured rounds, from /proc/<pid>/stat');
+console.log('before and after, divided by the frames delivered: unlike delivery times, it does not');
+console.log('depend on the driver sharing the cores.');
 console.log('');
 JS
 }
