@@ -51,7 +51,8 @@ bool host_allowed(std::string_view host_header, const tcp::endpoint& local,
       return true;
     }
   }
-  return !settings.issuer.empty() && names_url_host(*host, settings.issuer);
+  return (!settings.issuer.empty() && names_url_host(*host, settings.issuer)) ||
+         (!settings.public_url.empty() && names_url_host(*host, settings.public_url));
 }
 
 }  // namespace nimbrel::service

@@ -21,6 +21,7 @@ TEST(HostCheck, AcceptsOnlyNamesOfThisServer) {
   Settings settings;
   settings.allowed_hosts = {"chat.example.test", "proxy.example.test:8443"};
   settings.issuer = "https://id.example.test/";
+  settings.public_url = "http://chat.example.org:8080";
   struct Case {
     std::string host;
     tcp::endpoint local;
@@ -58,6 +59,8 @@ TEST(HostCheck, AcceptsOnlyNamesOfThisServer) {
       {"id.example.test", at("10.0.0.2", 3000), true},
       {"id.example.test:443", at("10.0.0.2", 3000), true},
       {"id.example.test:80", at("10.0.0.2", 3000), false},
+      {"chat.example.org:8080", at("10.0.0.2", 3000), true},
+      {"chat.example.org", at("10.0.0.2", 3000), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host + " at " + c.local.address().to_string());
