@@ -70,6 +70,13 @@ class IdpFlow : public ::testing::Test {
     return "/authorize?" + form(kept);
   }
 
+  // Posts the sign-in page's form.
+  HttpResult submit_email(const std::string& request_id, const std::string& email) {
+    return client.request(http::verb::post, "/authorize",
+                          form({{"request_id", request_id}, {"email", email}}),
+                          {{"Content-Type", "application/x-www-form-urlencoded"}});
+  }
+
   // Shows the page, submits the e-mail, returns the code from the redirect. `session` is the
   // browser's provider session cookie value (none when empty); the one the answer sets is kept in
   // `session_set`.
@@ -281,20 +288,14 @@ TEST_F(IdpFlow, AuthorizeRefusesUnsafeOrUnsupportedRequests) {
     EXPECT_TRUE(r.header("Location").starts_with(std::string(kRedirect) + "?"));
   }
   // An expired or invented form id and a bad e-mail are refused without losing the request.
-  HttpResult stale = client.request(http::verb::post, "/authorize",
-                                    form({{"request_id", "x"}, {"email", "a@b.co"}}),
-                                    {{"Content-Type", "application/x-www-form-urlencoded"}});
+  HttpResult stale = submit_email("x", "a@b.co");
   EXPECT_EQ(stale.status, 400);
   HttpResult page = client.get(authorize_url());
   std::string request_id = between(page.body, "name=\"request_id\" value=\"", "\"");
-  HttpResult bad = client.request(http::verb::post, "/authorize",
-                                  form({{"request_id", request_id}, {"email", "not-an-email"}}),
-                                  {{"Content-Type", "application/x-www-form-urlencoded"}});
+  HttpResult bad = submit_email(request_id, "not-an-email");
   EXPECT_EQ(bad.status, 400);
   EXPECT_NE(bad.body.find("valid e-mail"), std::string::npos);
-  HttpResult good = client.request(http::verb::post, "/authorize",
-                                   form({{"request_id", request_id}, {"email", "e@example.test"}}),
-                                   {{"Content-Type", "application/x-www-form-urlencoded"}});
+  HttpResult good = submit_email(request_id, "e@example.test");
   EXPECT_EQ(good.status, 302);
 }
 
@@ -317,14 +318,10 @@ TEST_F(IdpFlow, SocialConnectionsShowTheSignInPageNamingTheConnection) {
   // The page signs in whoever is entered, and keeps naming the connection after a typo.
   HttpResult page = client.get(authorize_url({{"connection", "google-oauth2"}}));
   std::string request_id = between(page.body, "name=\"request_id\" value=\"", "\"");
-  HttpResult typo = client.request(http::verb::post, "/authorize",
-                                   form({{"request_id", request_id}, {"email", "nope"}}),
-                                   {{"Content-Type", "application/x-www-form-urlencoded"}});
+  HttpResult typo = submit_email(request_id, "nope");
   EXPECT_EQ(typo.status, 400);
   EXPECT_NE(typo.body.find("with Google"), std::string::npos);
-  HttpResult done = client.request(http::verb::post, "/authorize",
-                                   form({{"request_id", request_id}, {"email", "g@example.test"}}),
-                                   {{"Content-Type", "application/x-www-form-urlencoded"}});
+  HttpResult done = submit_email(request_id, "g@example.test");
   ASSERT_EQ(done.status, 302);
   std::string code = query_get(query_of(done.header("Location")), "code").value_or("");
   HttpResult tokens = exchange(code, verifier);
