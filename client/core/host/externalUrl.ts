@@ -18,6 +18,23 @@ export function openInNewContext(url: string): void {
 }
 
 /**
+ * Opens an address outside the client and says when it could not: through the host's link opener
+ * in the shell (which refuses what it will not open, such as the product's own link schemes), in a
+ * new browsing context otherwise. Callers with a fallback of their own (another address) use this.
+ */
+export async function tryOpenExternalUrl(
+  url: string,
+  host: HostBridge | undefined = getHostBridge(),
+): Promise<void> {
+  const target = normalizeUrl(url);
+  if (!host) {
+    openInNewContext(target);
+    return;
+  }
+  await invokeHost(HOST_OP.openUrl, { url: target }, host);
+}
+
+/**
  * Opens an address outside the client: through the host's link opener in the shell, in a new
  * browsing context otherwise. A failing host opener falls back to the new context so the user
  * still gets the page.
@@ -32,7 +49,7 @@ export async function openExternalUrl(
     return;
   }
   try {
-    await invokeHost(HOST_OP.openUrl, { url: target }, host);
+    await tryOpenExternalUrl(target, host);
   } catch (error) {
     console.error('[Host]', `Failed to open URL with the system handler: ${target}`, error);
     openInNewContext(target);

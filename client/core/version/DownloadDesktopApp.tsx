@@ -1,14 +1,12 @@
+import { openExternalUrl } from '../host/externalUrl';
 import { useTranslation } from '../i18n/useTranslation';
 import { Button } from '../ui/Button';
 import { IconButton } from '../ui/IconButton';
 import { Menu, MenuItem } from '../ui/Menu';
-import { openOutside } from './openOutside';
 import { useDesktopDownloads } from './useDesktopDownloads';
 
 function open(url: string): void {
-  openOutside(url).catch((error: unknown) =>
-    console.error('[Downloads] Could not open the download:', error),
-  );
+  void openExternalUrl(url);
 }
 
 /**

@@ -19,7 +19,6 @@ export {
 } from './desktopDownloads';
 export { DownloadDesktopApp } from './DownloadDesktopApp';
 export { getDismissedUpdateVersion, setDismissedUpdateVersion } from './dismissedUpdateVersion';
-export { openOutside } from './openOutside';
 export { runUpdateAction } from './updateAction';
 export { UpdateAvailablePopup } from './UpdateAvailablePopup';
 export { UpdateDialogs } from './UpdateDialogs';
