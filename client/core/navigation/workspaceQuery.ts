@@ -13,7 +13,8 @@ export interface WorkspaceQueryInput {
 /**
  * Applies a "workspaceId" in the route: switches to that workspace when the user is a member,
  * logs and stays otherwise. Returns the query text without the key when the route must be
- * replaced, or undefined when there is nothing to do (no key, same workspace, list not loaded).
+ * replaced (also when the key names the active workspace), or undefined when there is nothing to
+ * do (no key, or the list is still loading).
  */
 export function applyWorkspaceIdQuery({
   search,
@@ -23,7 +24,10 @@ export function applyWorkspaceIdQuery({
 }: WorkspaceQueryInput): string | undefined {
   const params = new URLSearchParams(search);
   const wanted = params.get(WORKSPACE_ID_QUERY_KEY);
-  if (wanted === null || wanted === activeWorkspaceId || workspaces === undefined) return undefined;
+  if (wanted === null) return undefined;
+  // Already there: nothing to switch, but the key has done its work and leaves the address.
+  if (wanted === activeWorkspaceId) return withoutKey(search, WORKSPACE_ID_QUERY_KEY);
+  if (workspaces === undefined) return undefined;
   if (workspaces.some((workspace) => workspace.id === wanted)) {
     switchWorkspace(wanted);
   } else {
