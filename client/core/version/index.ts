@@ -17,7 +17,7 @@ export {
   type DownloadOs,
   type PrimaryDownload,
 } from './desktopDownloads';
-export { DownloadDesktopApp } from './DownloadDesktopApp';
+export { DownloadDesktopApp, SignInDownloads } from './DownloadDesktopApp';
 export { getDismissedUpdateVersion, setDismissedUpdateVersion } from './dismissedUpdateVersion';
 export { runUpdateAction } from './updateAction';
 export { UpdateAvailablePopup } from './UpdateAvailablePopup';
