@@ -372,6 +372,21 @@ describe('switching, removing and the focus check', () => {
     expect(env.reload).toHaveBeenCalledTimes(expectedActive === BOB ? 1 : 0);
   });
 
+  it('"Back to login" drops the cached account, empties the caches and ends the provider session', async () => {
+    await installTestStorageKey();
+    storeAccounts([account(ALICE, aliceUser, 2), account(BOB, bobUser, 1)], ALICE);
+    await signedInAs(aliceUser);
+    await saveSDKSession(ALICE);
+    store.setState({ error: new Error('invalid_state') });
+    await service.clearSessionAndForget();
+    expect(accounts().map((a) => a.id)).toEqual([BOB]);
+    expect(activeId()).toBeNull();
+    expect(local.getItem(TOKEN_ENTRY_KEY)).toBeNull();
+    expect(local.getItem(snapshotKey(ALICE))).toBeNull();
+    expect(client.logout).toHaveBeenCalledWith({ logoutParams: { returnTo: env.origin } });
+    expect(store.getState()).toMatchObject({ user: null, isAuthenticated: false, error: null });
+  });
+
   it('runs every pre-logout operation before the provider sign-out, once', async () => {
     const { addPreLogoutCleanup } = await import('../auth/preLogoutCleanups');
     const order: string[] = [];

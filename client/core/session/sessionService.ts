@@ -546,13 +546,32 @@ export class SessionService {
     }
   }
 
-  /** "Back to login" of the error screen: forget the provider's cache without visiting it. */
+  /**
+   * "Back to login" of the error screen: drops the account the provider's cache holds from the
+   * list, empties the provider's cache and every snapshot, and ends the provider's session. Other
+   * profiles stay listed and are signed in again when chosen.
+   */
   async clearSessionAndForget(): Promise<void> {
-    await withSdkLock(async () => {
-      await clearProviderCache();
-      await removeAllSDKSessions();
-    });
-    this.store.setState({ user: null, isAuthenticated: false, error: null, networkError: null });
+    const id = getAccountIdFromUser(this.user, this.env.domain);
+    try {
+      if (id) {
+        removeWorkspaceIdOf(findAccount(id));
+        deleteAccount(id);
+        clearActiveAccountId(id);
+      }
+      await withSdkLock(async () => {
+        await clearProviderCache();
+        await removeAllSDKSessions();
+      });
+    } finally {
+      this.store.setState({ user: null, isAuthenticated: false, error: null, networkError: null });
+      this.refreshAccounts();
+    }
+    try {
+      await this.client.logout({ logoutParams: { returnTo: this.env.origin } });
+    } catch (error) {
+      console.error(LOG_PREFIX, 'Logout failed:', error);
+    }
   }
 
   // ---- Switching (I) --------------------------------------------------------------------------
@@ -638,21 +657,27 @@ export class SessionService {
 
   // ---- The account-deleted screen (M) ---------------------------------------------------------
 
-  /** Restores the deleted account, initialises again and copies the service user into the record. */
-  async restoreDeletedAccount(): Promise<'restored' | 'restore-failed' | 'sign-in-failed'> {
-    try {
-      await restoreUser();
-    } catch (error) {
-      console.error(LOG_PREFIX, 'Failed to restore account:', error);
-      return 'restore-failed';
+  /**
+   * Restores the deleted account, initialises again and copies the service user into the record.
+   * `alreadyRestored` skips the restore request when an earlier one succeeded and only the sign-in
+   * after it failed.
+   */
+  async restoreDeletedAccount({ alreadyRestored = false }: { alreadyRestored?: boolean } = {}) {
+    if (!alreadyRestored) {
+      try {
+        await restoreUser();
+      } catch (error) {
+        console.error(LOG_PREFIX, 'Failed to restore account:', error);
+        return 'restore-failed' as const;
+      }
     }
     this.initializedSub = undefined;
     const ok = await this.initializeAuth({ keepScreen: true });
-    if (!ok) return 'sign-in-failed';
+    if (!ok) return 'sign-in-failed' as const;
     const serviceUser = UserStore.get();
     const activeId = getActiveAccountId();
     if (serviceUser && activeId) updateAccount(activeId, { internalUser: serviceUser });
-    return 'restored';
+    return 'restored' as const;
   }
 }
 
