@@ -234,7 +234,7 @@ describe('the sign-in and session screens in another language', () => {
     [
       'account switch',
       <SignedInArea>{null}</SignedInArea>,
-      { isInitialized: true, isSwitchingAccount: true },
+      { isAuthenticated: true, isInitialized: true, isSwitchingAccount: true },
       ['Konto wird gewechselt...'],
       ['Switching account'],
     ],

@@ -7,7 +7,7 @@ import { configureStorageKey } from '../auth/protectedStorage';
 import { installMemoryStorage } from '../stores/testing';
 import { AccountDeletedScreen } from './AccountDeletedScreen';
 import { AccountMenuEntries } from './AccountMenuEntries';
-import { SessionService } from './sessionService';
+import { SessionInitializer } from './sessionInitialization';
 import { renderWithSession } from './testing';
 
 beforeEach(() => {
@@ -36,9 +36,9 @@ describe('the account-deleted screen', () => {
     // Restoring, then initialising again without a usable token.
     const fakeService = {
       initializeAuth: vi.fn(async () => false),
-    } as unknown as SessionService;
+    } as unknown as SessionInitializer;
     const restoreDeletedAccount = vi.fn((options?: { alreadyRestored?: boolean }) =>
-      SessionService.prototype.restoreDeletedAccount.call(fakeService, options),
+      SessionInitializer.prototype.restoreDeletedAccount.call(fakeService, options),
     );
     renderWithSession(<AccountDeletedScreen />, {
       state: { isAuthenticated: true, isInitialized: true, isAccountDeleted: true },

@@ -13,7 +13,9 @@ import {
   TOKEN_ENTRY_KEY,
 } from '../auth/testing';
 import { installMemoryStorage, type MemoryStorage } from '../stores/testing';
-import { SessionService, type AuthClientLike, type SessionEnvironment } from './sessionService';
+import type { AuthClientLike, SessionEnvironment } from './sessionEnvironment';
+import { ESessionPhase, sessionPhase } from './sessionPhase';
+import { SessionService } from './sessionService';
 import { createSessionStore, INITIAL_SESSION_STATE, type SessionStore } from './sessionStore';
 
 const ISSUER = 'http://127.0.0.1:3000/';
@@ -282,6 +284,25 @@ describe('saving the account after sign-in', () => {
     expect(session.getItem('JUST_LOGGED_IN')).toBeNull();
     expect(store.getState().activeAccountId).toBe(ALICE);
     expect(env.reload).not.toHaveBeenCalled();
+  });
+
+  it('opens the signed-in area only once the account and its tokens are stored', async () => {
+    // Real sealing, as in the shell: every protected write is asynchronous.
+    await installTestStorageKey();
+    installFakeFetch(() => jsonResponse({ success: true, user: { id: 'svc-a', name: 'Alice' } }));
+    session.setItem('JUST_LOGGED_IN', 'true');
+    await signedInAs(aliceUser);
+    const storedWhenOpened: unknown[] = [];
+    store.subscribe(() => {
+      if (sessionPhase(store.getState()) !== ESessionPhase.SignedIn) return;
+      storedWhenOpened.push({
+        accounts: accounts().map((a) => a.id),
+        active: activeId(),
+        snapshot: local.getItem(snapshotKey(ALICE)) !== null,
+      });
+    });
+    await expect(service.initializeAuth()).resolves.toBe(true);
+    expect(storedWhenOpened[0]).toEqual({ accounts: [ALICE], active: ALICE, snapshot: true });
   });
 
   it('makes an already stored account active when it is signed in again as an added profile', async () => {
