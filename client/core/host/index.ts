@@ -20,6 +20,7 @@ export { getHostBridge, HOST_EVENT, HOST_OP, invokeHost, onHostEvent } from './h
 export type { HostBridge, HostEventListener } from './hostBridge';
 export { installExternalLinkInterception, interceptExternalLinks } from './linkInterception';
 export { getWebEngine, type WebEngine } from './webEngine';
+export { installQuitHandshake } from './quitHandshake';
 export {
   closeWindow,
   isWindowMaximized,
