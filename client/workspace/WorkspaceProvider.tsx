@@ -18,7 +18,7 @@ import { activeWorkspaceIdSource } from './activeWorkspaceIdSource';
 import { chooseActiveWorkspaceId, RememberedWorkspace } from './activeWorkspaceRules';
 import { ActiveWorkspaceContext, type ActiveWorkspaceState } from './ActiveWorkspaceContext';
 import { switchActiveWorkspace } from './switchWorkspace';
-import { ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY, myWorkspacesKey } from './userQueryKeys';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 import { getActiveWorkspaceMembersCount, getMyWorkspaces } from './workspaceApi';
 
 const LIST_STALE_MS = 30_000;
@@ -36,7 +36,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   const rememberedId = useSyncExternalStore(remembered.subscribe, remembered.get);
   const [isSwitchingWorkspace, setSwitching] = useState(false);
 
-  const listKey = useMemo(() => myWorkspacesKey(activeAccountId), [activeAccountId]);
+  const listKey = useMemo(() => WorkspaceQueryKeys.list(activeAccountId), [activeAccountId]);
   const list = useQuery({
     queryKey: listKey,
     queryFn: ({ signal }) => getMyWorkspaces(signal),
@@ -58,7 +58,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   });
 
   const count = useQuery({
-    queryKey: ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY,
+    queryKey: WorkspaceQueryKeys.activeMembersCount(),
     queryFn: ({ signal }) => getActiveWorkspaceMembersCount(signal),
     enabled: activeWorkspaceId !== null,
     meta: { persist: false },
