@@ -22,11 +22,12 @@ describe('workspaceId in the route', () => {
       '?a=1',
       undefined,
     ],
+    // A cached list may name a workspace the service has changed since: nothing before it is fresh.
     [
-      'already active while the list loads: the key goes',
+      'list loading or refreshing, even naming the active one: wait',
       '?workspaceId=w1',
       undefined,
-      '',
+      undefined,
       undefined,
     ],
     ['no key', '?a=1', workspaces, undefined, undefined],
