@@ -68,18 +68,40 @@ describe('sign-in that lasts, in the desktop shell', () => {
       5,
     );
   };
-  /** Waits until the app has quit: its driver session no longer answers. */
-  const quitted = (app: ShellApp) =>
-    waitFor(
-      'the app to quit',
-      () =>
-        app.session.url().then(
-          () => false,
-          () => true,
-        ),
-      30_000,
-      100,
-    );
+  /**
+   * Runs `before` in a shell on a fresh data folder, which must end with the app quitting, then
+   * `after` in a new shell on the same folder.
+   */
+  const acrossRelaunch = async (
+    before: (app: ShellApp) => Promise<void>,
+    after: (app: ShellApp) => Promise<void>,
+  ) => {
+    const home = freshHome();
+    const first = await launchShellAgainst(service, [], home);
+    try {
+      await before(first);
+      // Quit: its driver session no longer answers.
+      await waitFor(
+        'the app to quit',
+        () =>
+          first.session.url().then(
+            () => false,
+            () => true,
+          ),
+        30_000,
+        100,
+      );
+    } finally {
+      await first.close();
+    }
+    const again = await launchShellAgainst(service, [], home);
+    try {
+      await again.session.navigate(`${APP_ORIGIN}/`);
+      await after(again);
+    } finally {
+      await again.close();
+    }
+  };
 
   beforeAll(async () => {
     service = await startService();
@@ -106,56 +128,39 @@ describe('sign-in that lasts, in the desktop shell', () => {
 
   it('stays signed in when the window is closed the moment the area shows', async () => {
     for (let round = 0; round < ROUNDS; round++) {
-      const home = freshHome();
-      const first = await launchShellAgainst(service, [], home);
-      try {
-        await signInThen(
-          first,
-          `quit-${round}@example.test`,
-          `window.__NIMBREL_HOST__.invoke('window.close');`,
-        );
-        await quitted(first);
-      } finally {
-        await first.close();
-      }
-      const again = await launchShellAgainst(service, [], home);
-      try {
-        await again.session.navigate(`${APP_ORIGIN}/`);
-        expect(await settledScreen(again), `round ${round}`).toBe('signed-in');
-      } finally {
-        await again.close();
-      }
+      await acrossRelaunch(
+        (app) =>
+          signInThen(
+            app,
+            `quit-${round}@example.test`,
+            `window.__NIMBREL_HOST__.invoke('window.close');`,
+          ),
+        async (app) => expect(await settledScreen(app), `round ${round}`).toBe('signed-in'),
+      );
     }
   });
 
   it('lets the page finish what it does before the window closes', async () => {
-    const home = freshHome();
-    const first = await launchShellAgainst(service, [], home);
-    try {
-      await first.session.navigate(`${APP_ORIGIN}/`);
-      await waitFor('the sign-in screen', () => has(first, 'login-screen'), 30_000);
-      // Work the page still has in hand when the close arrives: it holds the page's only thread
-      // for a moment, then stores its result. The client's own answer can only follow it.
-      await first.session.execute(`
-        window.__NIMBREL_HOST__.on('before-quit', (request) => {
-          const until = Date.now() + 300;
-          while (Date.now() < until) {}
-          localStorage.setItem('finished-before-quit', JSON.stringify(request));
-        });
-        window.__NIMBREL_HOST__.invoke('window.close');`);
-      await quitted(first);
-    } finally {
-      await first.close();
-    }
-    const again = await launchShellAgainst(service, [], home);
-    try {
-      await again.session.navigate(`${APP_ORIGIN}/`);
-      const stored = await again.session.execute<string | null>(
-        `return localStorage.getItem('finished-before-quit');`,
-      );
-      expect(JSON.parse(stored ?? 'null')).toEqual({ id: 1 });
-    } finally {
-      await again.close();
-    }
+    await acrossRelaunch(
+      async (app) => {
+        await app.session.navigate(`${APP_ORIGIN}/`);
+        await waitFor('the sign-in screen', () => has(app, 'login-screen'), 30_000);
+        // Work the page still has in hand when the close arrives: it holds the page's only
+        // thread for a moment, then stores its result. The client's own answer can only follow.
+        await app.session.execute(`
+          window.__NIMBREL_HOST__.on('before-quit', (request) => {
+            const until = Date.now() + 300;
+            while (Date.now() < until) {}
+            localStorage.setItem('finished-before-quit', JSON.stringify(request));
+          });
+          window.__NIMBREL_HOST__.invoke('window.close');`);
+      },
+      async (app) => {
+        const stored = await app.session.execute<string | null>(
+          `return localStorage.getItem('finished-before-quit');`,
+        );
+        expect(JSON.parse(stored ?? 'null')).toEqual({ id: 1 });
+      },
+    );
   });
 });

@@ -43,14 +43,10 @@ export async function openExternalUrl(
   url: string,
   host: HostBridge | undefined = getHostBridge(),
 ): Promise<void> {
-  const target = normalizeUrl(url);
-  if (!host) {
-    openInNewContext(target);
-    return;
-  }
   try {
-    await tryOpenExternalUrl(target, host);
+    await tryOpenExternalUrl(url, host);
   } catch (error) {
+    const target = normalizeUrl(url);
     console.error('[Host]', `Failed to open URL with the system handler: ${target}`, error);
     openInNewContext(target);
   }
