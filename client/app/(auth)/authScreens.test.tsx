@@ -128,10 +128,11 @@ describe('the sign-in screen in a browser', () => {
   it('lists every download when the system has none of its own', async () => {
     vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(LINUX);
     renderWithSession(<LoginScreen />, { path: '/login', service: {} });
-    const menu = await screen.findByTestId('download-desktop-app');
-    expect(menu.textContent).toContain('Download desktop app');
-    expect(menu.textContent).toContain('macOS (Universal)');
-    expect(menu.textContent).toContain('Windows (64-bit)');
+    const trigger = await screen.findByTestId('download-desktop-app');
+    expect(trigger.textContent).toContain('Download desktop app');
+    await act(async () => fireEvent.keyDown(trigger, { key: 'Enter' }));
+    const items = screen.getAllByRole('menuitem').map((item) => item.textContent);
+    expect(items).toEqual(['macOS (Universal)', 'Windows (64-bit)']);
   });
 
   it('offers no download inside the desktop shell', async () => {
