@@ -35,6 +35,25 @@ export default defineConfig(
     },
   },
   {
+    // Core serves every feature and knows none: a feature reaches into core's screens through
+    // slots and props, never the other way round.
+    files: ['client/core/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex:
+                '^(\\.\\./){2,}(app|conversations|rooms|notifications|workspace|content|connectors|live)(/|$)',
+              message: 'Core does not import features; give the feature a slot instead.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     files: ['client/build/**/*.ts', 'client/vite.config.ts', 'e2e/**/*.{ts,mjs}'],
     languageOptions: { globals: globals.node },
   },

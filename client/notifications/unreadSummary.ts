@@ -9,9 +9,6 @@ export interface UnreadSummary {
   unreadThreadMentionCount: number;
 }
 
-/** Query-cache key of the unread summary. */
-export const UNREAD_SUMMARY_KEY = ['notifications', 'unread-count'] as const;
-
 function without(map: Record<string, number> | undefined, roomId: string) {
   if (!map || !Object.hasOwn(map, roomId)) return map;
   const { [roomId]: _dropped, ...rest } = map;

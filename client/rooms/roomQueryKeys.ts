@@ -6,6 +6,8 @@ export const RoomQueryKeys = {
   all: ['room'] as const,
   channelsLayout: (workspaceId: string | null | undefined) =>
     ['room', 'channelsLayout', workspaceId ?? ''] as const,
+  /** Every workspace's channel layout. */
+  channelsLayoutAll: () => ['room', 'channelsLayout'] as const,
   repliesLayout: () => ['room', 'repliesLayout'] as const,
   dms: (workspaceId: string | null | undefined, filter: string) =>
     ['room', 'dms', workspaceId ?? '', filter] as const,

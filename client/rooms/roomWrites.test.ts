@@ -2,7 +2,8 @@ import { QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FetchError } from '../core/api';
 import { installFakeFetch, jsonResponse, type RecordedRequest } from '../core/api/testing';
-import { UNREAD_SUMMARY_KEY, type UnreadSummary } from '../notifications/unreadSummary';
+import { notificationsKeys } from '../notifications/notificationsKeys';
+import type { UnreadSummary } from '../notifications/unreadSummary';
 import { UserQueryKeys } from '../workspace/userQueryKeys';
 import { createExitMarkers, EXIT_MARK_MS } from './exitMarkers';
 import { createRoomAccessGuard } from './roomAccess';
@@ -227,7 +228,7 @@ describe('read marker', () => {
   };
 
   function seed(client: ReturnType<typeof setup>['client']) {
-    client.setQueryData(UNREAD_SUMMARY_KEY, summary);
+    client.setQueryData(notificationsKeys.unreadCount(), summary);
     client.setQueryData(RoomQueryKeys.channelsLayout('w1'), layoutOf([room('r1')]));
     client.setQueryData(RoomQueryKeys.dms('w1', 'all'), dmPagesOf([room('d9')], [room('r1')]));
     client.setQueryData(RoomQueryKeys.threads('w1', 'starred'), threadPagesOf([room('r1')]));
@@ -240,7 +241,7 @@ describe('read marker', () => {
     const done = writes.updateLastReadMessageId({ roomId: 'r1', messageId: 'm9' });
     const request = await fetch.next();
 
-    expect(client.getQueryData(UNREAD_SUMMARY_KEY)).toEqual({
+    expect(client.getQueryData(notificationsKeys.unreadCount())).toEqual({
       ...summary,
       unreadCountGlobal: 2,
       unreadByChannel: { r2: 2 },
@@ -257,7 +258,7 @@ describe('read marker', () => {
 
     request.answer(jsonResponse({ success: true }));
     await done;
-    expect(invalidated(UNREAD_SUMMARY_KEY)).toBe(true);
+    expect(invalidated(notificationsKeys.unreadCount())).toBe(true);
   });
 
   it('puts every cache back when the service refuses, then reads the summary again', async () => {
@@ -275,14 +276,14 @@ describe('read marker', () => {
         .findAll()
         .map((q) => [q.queryKey, q.state.data]),
     ).toEqual(before);
-    expect(invalidated(UNREAD_SUMMARY_KEY)).toBe(true);
+    expect(invalidated(notificationsKeys.unreadCount())).toBe(true);
   });
 
   it('a summary that has never been read stays unread', async () => {
     const { client, writes } = setup();
     installFakeFetch(() => jsonResponse({ success: true }));
     await writes.updateLastReadMessageId({ roomId: 'r1', messageId: 'm9' });
-    expect(client.getQueryData(UNREAD_SUMMARY_KEY)).toBeUndefined();
+    expect(client.getQueryData(notificationsKeys.unreadCount())).toBeUndefined();
   });
 });
 

@@ -1,9 +1,6 @@
 import type { QueryClient, QueryKey } from '@tanstack/react-query';
-import {
-  UNREAD_SUMMARY_KEY,
-  withoutRoomUnread,
-  type UnreadSummary,
-} from '../notifications/unreadSummary';
+import { notificationsKeys } from '../notifications/notificationsKeys';
+import { withoutRoomUnread, type UnreadSummary } from '../notifications/unreadSummary';
 import { UserQueryKeys } from '../workspace/userQueryKeys';
 import type { ExitMarkers } from './exitMarkers';
 import { patchRoomInLists, replaceEntry, restoreEntries, type SavedEntry } from './roomListPatch';
@@ -91,7 +88,7 @@ function invalidate(client: QueryClient, ...keys: QueryKey[]): void {
 
 /** A workspace's layout, or every workspace's when none is known. */
 const layoutKey = (workspaceId: string | null | undefined): QueryKey =>
-  workspaceId ? RoomQueryKeys.channelsLayout(workspaceId) : ['room', 'channelsLayout'];
+  workspaceId ? RoomQueryKeys.channelsLayout(workspaceId) : RoomQueryKeys.channelsLayoutAll();
 
 export interface DeleteRoomInput {
   roomId: string;
@@ -278,9 +275,9 @@ export const ROOM_WRITES = {
   updateLastReadMessageId: {
     send: ({ roomId, messageId }) => updateLastReadMessageId(roomId, messageId),
     before: async ({ env, input }): Promise<SavedEntry[]> => {
-      await env.client.cancelQueries({ queryKey: UNREAD_SUMMARY_KEY });
+      await env.client.cancelQueries({ queryKey: notificationsKeys.unreadCount() });
       return [
-        ...replaceEntry<UnreadSummary>(env.client, UNREAD_SUMMARY_KEY, (summary) =>
+        ...replaceEntry<UnreadSummary>(env.client, notificationsKeys.unreadCount(), (summary) =>
           withoutRoomUnread(summary, input.roomId),
         ),
         ...patchRoomInLists(env.client, {}, input.roomId, {
@@ -289,7 +286,7 @@ export const ROOM_WRITES = {
       ];
     },
     onFailure: ({ env }, _error, saved) => restoreEntries(env.client, saved),
-    afterwards: ({ env }) => invalidate(env.client, UNREAD_SUMMARY_KEY),
+    afterwards: ({ env }) => invalidate(env.client, notificationsKeys.unreadCount()),
   } satisfies RoomWrite<ReadMarkerInput, void, SavedEntry[]>,
 };
 

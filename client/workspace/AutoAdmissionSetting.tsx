@@ -5,7 +5,7 @@ import { Choice } from '../core/ui/Field';
 import { showToast } from '../core/ui/toastStore';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
 import { errorText } from './errorText';
-import { workspaceDomainInfoKey } from './userQueryKeys';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 import { useWorkspaceDomainInfo } from './useWorkspaceDomainInfo';
 import { updateWorkspace } from './workspaceApi';
 import type { Workspace } from './workspaceRecords';
@@ -40,7 +40,7 @@ export function AutoAdmissionSetting({
             }
           : { subdomain: null, wsSettings: { autoAdmission: { enabled: false, domain: null } } },
       );
-      await client.refetchQueries({ queryKey: workspaceDomainInfoKey(workspace.id) });
+      await client.refetchQueries({ queryKey: WorkspaceQueryKeys.domainInfo(workspace.id) });
       // The subdomain shown above comes with the workspace list.
       void client.invalidateQueries({ queryKey: listKey });
       showToast({

@@ -8,6 +8,7 @@ import { CenteredActions, CenteredArt, CenteredText, CenteredView } from '../cor
 import { AlertDialog } from '../core/ui/Dialog';
 import styles from './PendingInvitationsView.module.css';
 import { Spinner } from '../core/ui/Spinner';
+import { UserQueryKeys } from './userQueryKeys';
 import { postUsersOnboarding } from './workspaceApi';
 
 /** The join screen without a link: the invitations waiting for this person, if any. */
@@ -16,7 +17,7 @@ export function PendingInvitationsView() {
   const navigate = useNavigate();
   const [dismissed, setDismissed] = useState(false);
   const onboarding = useQuery({
-    queryKey: ['users-onboarding'],
+    queryKey: UserQueryKeys.onboarding(),
     queryFn: postUsersOnboarding,
     retry: false,
     gcTime: 0,

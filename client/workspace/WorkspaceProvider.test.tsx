@@ -10,6 +10,7 @@ import { toastStore } from '../core/ui/toastStore';
 import { activeWorkspaceIdSource } from './activeWorkspaceIdSource';
 import { renderInWorkspace } from './testing';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 
 const list = (active: string) => ({
   active_workspace_id: active,
@@ -87,5 +88,24 @@ describe('the active workspace in a window', () => {
     expect(screen.getByTestId('probe').textContent).toBe('One/false');
     await waitFor(() => expect(screen.getByTestId('address').textContent).toBe('/here'));
     expect(activeWorkspaceIdSource.get()).toBe('w1');
+  });
+
+  it('decides on the list the service gives, not on one restored from the cache', async () => {
+    // The cache still says w2 is active; the service has moved the person to w1 since.
+    queryClient.setQueryData(
+      WorkspaceQueryKeys.list('acc-1'),
+      {
+        activeWorkspaceId: 'w2',
+        workspaces: list('w2').workspaces.map((w) => ({ ...w, isBlocked: w.is_blocked })),
+      },
+      // Restored entries count as stale, as after a restart.
+      { updatedAt: 0 },
+    );
+    const { requests } = fakeService({ refuseSwitch: false });
+    start('/here?workspaceId=w2');
+    await waitFor(() => expect(screen.getByTestId('address').textContent).toBe('/here'));
+    await waitFor(() => expect(screen.getByTestId('probe').textContent).toBe('Two/true'));
+    const switches = requests.filter((r) => r.url.endsWith('/users/active_workspace'));
+    expect(switches).toHaveLength(1);
   });
 });

@@ -18,7 +18,7 @@ import { activeWorkspaceIdSource } from './activeWorkspaceIdSource';
 import { chooseActiveWorkspaceId, RememberedWorkspace } from './activeWorkspaceRules';
 import { ActiveWorkspaceContext, type ActiveWorkspaceState } from './ActiveWorkspaceContext';
 import { switchActiveWorkspace } from './switchWorkspace';
-import { ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY, myWorkspacesKey } from './userQueryKeys';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 import { getActiveWorkspaceMembersCount, getMyWorkspaces } from './workspaceApi';
 
 const LIST_STALE_MS = 30_000;
@@ -36,7 +36,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   const rememberedId = useSyncExternalStore(remembered.subscribe, remembered.get);
   const [isSwitchingWorkspace, setSwitching] = useState(false);
 
-  const listKey = useMemo(() => myWorkspacesKey(activeAccountId), [activeAccountId]);
+  const listKey = useMemo(() => WorkspaceQueryKeys.list(activeAccountId), [activeAccountId]);
   const list = useQuery({
     queryKey: listKey,
     queryFn: ({ signal }) => getMyWorkspaces(signal),
@@ -58,7 +58,7 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
   });
 
   const count = useQuery({
-    queryKey: ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY,
+    queryKey: WorkspaceQueryKeys.activeMembersCount(),
     queryFn: ({ signal }) => getActiveWorkspaceMembersCount(signal),
     enabled: activeWorkspaceId !== null,
     meta: { persist: false },
@@ -122,14 +122,27 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
 
   return (
     <ActiveWorkspaceContext.Provider value={value}>
-      <WorkspaceIdQueryFollower state={value} />
+      <WorkspaceIdQueryFollower
+        state={value}
+        listFresh={list.isFetchedAfterMount && !list.isFetching}
+      />
       {children}
     </ActiveWorkspaceContext.Provider>
   );
 }
 
 /** A "workspaceId" in any signed-in route switches to that workspace, then leaves the address. */
-function WorkspaceIdQueryFollower({ state }: { state: ActiveWorkspaceState }) {
+function WorkspaceIdQueryFollower({
+  state,
+  listFresh,
+}: {
+  state: ActiveWorkspaceState;
+  /**
+   * Whether the list came from the service since this area opened and no newer one is on its way:
+   * a list restored from the cache may name an active workspace the service has changed since.
+   */
+  listFresh: boolean;
+}) {
   const { switchWorkspace } = state;
   const switchInPlace = useCallback(
     (id: string) => void switchWorkspace(id, false),
@@ -137,7 +150,7 @@ function WorkspaceIdQueryFollower({ state }: { state: ActiveWorkspaceState }) {
   );
   useWorkspaceIdQuery({
     activeWorkspaceId: state.activeWorkspaceId,
-    workspaces: state.workspaces ?? undefined,
+    workspaces: listFresh ? (state.workspaces ?? undefined) : undefined,
     switchWorkspace: switchInPlace,
   });
   return null;

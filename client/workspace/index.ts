@@ -4,11 +4,8 @@ export { useActiveWorkspace, type ActiveWorkspaceState } from './ActiveWorkspace
 export { BlockedNotice } from './BlockedNotice';
 export { useContactMembership } from './contactMembership';
 export { useUserInfo, useUsersInfo, writeProfilesToCache } from './profileCache';
-export {
-  ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY,
-  myWorkspacesKey,
-  UserQueryKeys,
-} from './userQueryKeys';
+export { UserQueryKeys } from './userQueryKeys';
+export { WorkspaceQueryKeys } from './workspaceQueryKeys';
 export { contactMembershipLoader, userInfoLoader } from './userLoaders';
 export * from './workspaceApi';
 export * from './workspaceRecords';

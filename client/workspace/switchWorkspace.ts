@@ -1,5 +1,5 @@
 import type { QueryClient } from '@tanstack/react-query';
-import { ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY, myWorkspacesKey } from './userQueryKeys';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 import { setActiveWorkspace } from './workspaceApi';
 
 export interface SwitchDependencies {
@@ -19,8 +19,8 @@ export async function switchActiveWorkspace(
 ): Promise<void> {
   await setActiveWorkspace(workspaceId);
   await Promise.all([
-    client.refetchQueries({ queryKey: myWorkspacesKey(accountId) }, { throwOnError: true }),
-    client.refetchQueries({ queryKey: ACTIVE_WORKSPACE_MEMBERS_COUNT_KEY }),
+    client.refetchQueries({ queryKey: WorkspaceQueryKeys.list(accountId) }, { throwOnError: true }),
+    client.refetchQueries({ queryKey: WorkspaceQueryKeys.activeMembersCount() }),
   ]);
   remember(workspaceId);
 }

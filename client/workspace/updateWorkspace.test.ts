@@ -3,13 +3,14 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeFetch, jsonResponse } from '../core/api/testing';
 import { updateWorkspaceOptimistically } from './updateWorkspace';
 import type { MyWorkspaces } from './workspaceRecords';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.useRealTimers();
 });
 
-const KEY = ['my-workspaces', 'acc'];
+const KEY = WorkspaceQueryKeys.list('acc');
 const before: MyWorkspaces = {
   activeWorkspaceId: 'w1',
   workspaces: [

@@ -1,10 +1,10 @@
 import { useQuery } from '@tanstack/react-query';
-import { workspaceDomainInfoKey } from './userQueryKeys';
+import { WorkspaceQueryKeys } from './workspaceQueryKeys';
 import { getWorkspaceDomainInfo } from './workspaceApi';
 
 export function useWorkspaceDomainInfo(workspaceId: string | null, enabled = true) {
   return useQuery({
-    queryKey: workspaceDomainInfoKey(workspaceId ?? ''),
+    queryKey: WorkspaceQueryKeys.domainInfo(workspaceId ?? ''),
     queryFn: ({ signal }) => getWorkspaceDomainInfo(workspaceId ?? '', signal),
     enabled: enabled && !!workspaceId,
   });

@@ -3,15 +3,20 @@ import type { Service } from './service';
 import { launchShell, type ShellApp } from './shell';
 import type { Session } from './webdriver';
 
-/** Starts the shell with its API and identity provider pointed at the stand-in. */
-export function launchShellAgainst(service: Service, extraArgs: string[] = []): Promise<ShellApp> {
-  return launchShell([
-    '--env',
-    `apiUrl=${service.origin}`,
-    '--env',
-    `auth0Domain=${service.origin}`,
-    ...extraArgs,
-  ]);
+/**
+ * Starts the shell with its API and identity provider pointed at the stand-in; in `dataHome`
+ * when given, which it then leaves in place for a relaunch (the caller removes it).
+ */
+export function launchShellAgainst(
+  service: Service,
+  extraArgs: string[] = [],
+  dataHome?: string,
+): Promise<ShellApp> {
+  return launchShell(
+    ['--env', `apiUrl=${service.origin}`, '--env', `auth0Domain=${service.origin}`, ...extraArgs],
+    {},
+    dataHome ? { dataHome, keepDataHome: true } : {},
+  );
 }
 
 /**

@@ -32,7 +32,8 @@ export interface LaunchOptions {
 
 /**
  * Starts WebKitWebDriver and, through it, the real shell with `--automation`, in a fresh data
- * folder. The driver must run inside the test's X display and session bus (the app inherits the
+ * folder, or in `dataHome` (which then outlives the app, so a relaunch finds what it stored).
+ * The driver must run inside the test's X display and session bus (the app inherits the
  * driver's environment).
  */
 export async function launchShell(

@@ -23,6 +23,17 @@ describe('realtime gateway in the signed-in client', () => {
     }
   };
 
+  let signedIn = false;
+  /** Signs in as the test's person; later calls find the window signed in already. */
+  const signIn = async () => {
+    await page.goto(`${site.origin}/`);
+    await page.getByTestId('login-screen').waitFor({ timeout: 20_000 });
+    await page.getByTestId('login-email').click();
+    await submitProviderPage(page, service, 'rt-app@example.test');
+    await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
+    signedIn = true;
+  };
+
   beforeAll(async () => {
     ({ site, service } = await startWebStack());
     browser = await launchChromium();
@@ -36,11 +47,7 @@ describe('realtime gateway in the signed-in client', () => {
   });
 
   it('connects after sign-in and shows a calm pill only while the connection is lost', async () => {
-    await page.goto(`${site.origin}/`);
-    await page.getByTestId('login-screen').waitFor({ timeout: 20_000 });
-    await page.getByTestId('login-email').click();
-    await submitProviderPage(page, service, 'rt-app@example.test');
-    await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
+    await signIn();
     await waitUntil('the gateway socket', () => openGatewaySockets().length === 1);
     expect(gatewaySockets()[0]!.url()).toMatch(/\/ws\/v1\/gateway\/\?ticket=/);
     const indicator = page.getByTestId('realtime-connection-indicator');
@@ -57,6 +64,7 @@ describe('realtime gateway in the signed-in client', () => {
   });
 
   it('closes the socket when the signed-in area is left', async () => {
+    if (!signedIn) await signIn();
     // A page load leaves the old document's sockets unreported: count those of the new one only.
     const before = gatewaySockets().length;
     const ownSockets = () => gatewaySockets().slice(before);

@@ -5,8 +5,9 @@ import type { Service } from '../support/service';
 import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
 
 // The built client in Chromium, signing in through the stand-in's identity provider with the
-// real SDK. One browser context plays one person's machine across the whole story.
-describe('sign-in, accounts and sessions (web build against the stand-in)', () => {
+// real SDK. One browser context plays one person's machine across the whole story: every step
+// starts where the one before ended, and its name says from where.
+describe('sign-in, accounts and sessions (web build against the stand-in), one story in order', () => {
   let browser: Browser;
   let site: ClientSite;
   let service: Service;
@@ -57,12 +58,12 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
   });
 
-  it('moves an old workspace address to its settings screen with the same query', async () => {
+  it('signed in as Alice: moves an old workspace address to its settings screen with the same query', async () => {
     await page.goto(`${site.origin}/workspace/connectors?x=1`);
     await page.waitForURL(`${site.origin}/settings/connectors?x=1`);
   });
 
-  it('adds a second profile (the provider asks again) and switches between the two', async () => {
+  it('signed in as Alice: adds Bob as a second profile (the provider asks again) and switches between the two', async () => {
     await openProfile();
     await page.getByTestId('manage-profiles').click();
     await page.getByTestId('add-profile').click();
@@ -84,7 +85,7 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     );
   });
 
-  it('keeps no access or refresh token in plain text in the web storage', async () => {
+  it('with the two profiles stored: keeps no access or refresh token in plain text in the web storage', async () => {
     await page.reload();
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
     const stored = JSON.stringify(await storage());
@@ -117,7 +118,7 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     expect(stored).not.toMatch(/"(access|refresh)_token"/);
   });
 
-  it('shows the account-deleted screen and restores the account with one request', async () => {
+  it('with the two profiles stored: shows the account-deleted screen and restores the active account with one request', async () => {
     // The active account's token: the one its latest request carried.
     await page.reload();
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
@@ -138,7 +139,7 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     expect(restoreCalls).toEqual(['POST']);
   });
 
-  it('logs out of one profile, then of the last one', async () => {
+  it('with the two profiles stored: logs out of one profile, then of the last one', async () => {
     await openProfile();
     await page.getByTestId('logout').click();
     await page.getByTestId('signed-in-area').waitFor({ timeout: 20_000 });
@@ -149,7 +150,7 @@ describe('sign-in, accounts and sessions (web build against the stand-in)', () =
     await page.getByTestId('login-screen').waitFor({ timeout: 20_000 });
   });
 
-  it('ends the session when the service says "Please log in again."', async () => {
+  it('signed out again: signs in as Carol and ends the session when the service says "Please log in again."', async () => {
     await page.getByTestId('login-email').click();
     await signInAs('carol@example.test');
     // The switch answers the user's next request, whichever it is: let the signed-in page's own

@@ -61,6 +61,15 @@ describe('workspaces and membership (web build against the stand-in)', () => {
     return person.page;
   };
   const person = (email: string) => people.get(email)!;
+  /**
+   * Opens `path` as `email` with `workspaceId` active, whatever an earlier test chose: the
+   * address switches, then drops the key.
+   */
+  const inWorkspace = async (email: string, workspaceId: string, path: string) => {
+    const page = await as(email, `${path}?workspaceId=${workspaceId}`);
+    await page.waitForURL(`${site.origin}${path}`, LONG);
+    return page;
+  };
 
   const workspaceName = async (page: Page) => {
     await page.goto(`${site.origin}/settings/workspace`);
@@ -103,7 +112,10 @@ describe('workspaces and membership (web build against the stand-in)', () => {
   });
 
   it('a "workspaceId" link switches only to a workspace of the person, and always leaves the address', async () => {
-    const page = await as(AVERY, '/settings/workspace');
+    const page = await inWorkspace(AVERY, NORTHWIND, '/settings/workspace');
+    await expect
+      .poll(() => page.getByTestId('workspace-name').inputValue(), LONG)
+      .toBe('Northwind Studio');
     const foreign = '00000000-0000-4000-8000-000000000000';
     await page.goto(`${site.origin}/settings/workspace?workspaceId=${foreign}&x=1`);
     await page.waitForURL(`${site.origin}/settings/workspace?x=1`);
@@ -139,6 +151,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
   });
 
   it('an invitation token given to the sign-in screen of a signed-in window opens the join screen', async () => {
+    await as(AVERY);
     const invited = await api(
       person(AVERY),
       'POST',
@@ -176,7 +189,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
       'blocked',
     );
 
-    const admin = await as(AVERY, '/settings/people');
+    const admin = await inWorkspace(AVERY, HARBOR, '/settings/people');
     await memberAction(admin, JORDAN, 'block');
     await admin.getByText('User blocked').waitFor(LONG);
     await memberRow(admin, JORDAN).getByTestId('blocked-chip').waitFor(LONG);
@@ -196,7 +209,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
     await memberRow(page, MATEO).getByTestId('member-menu-button').waitFor(LONG);
 
     // Made a plain member while the screen still offers the admin's menu.
-    await as(AVERY);
+    await inWorkspace(AVERY, HARBOR, '/');
     const members = await api(
       person(AVERY),
       'GET',
@@ -232,7 +245,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
     await expect(memberRow(page, MATEO).getByTestId('blocked-chip').count()).resolves.toBe(0);
   });
   it('an owner renames the workspace and sets auto-admission; a member may only read', async () => {
-    const page = await as(AVERY, '/settings/workspace');
+    const page = await inWorkspace(AVERY, HARBOR, '/settings/workspace');
     const name = page.getByTestId('workspace-name');
     await expect.poll(() => name.inputValue(), LONG).toBe('Harbor Labs');
     await name.fill('   ');

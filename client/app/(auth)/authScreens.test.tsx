@@ -2,7 +2,9 @@
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReactNode } from 'react';
+import { installFakeFetch, jsonResponse } from '../../core/api/testing';
 import { configureStorageKey } from '../../core/auth/protectedStorage';
+import { queryClient } from '../../core/query/queryCache';
 import { i18n } from '../../core/i18n/i18nInstance';
 import { loadTablesWithFallback } from '../../core/i18n/translationTables';
 import { AccountDeletedScreen } from '../../core/session/AccountDeletedScreen';
@@ -14,11 +16,35 @@ import SessionErrorScreen from './error';
 import LoginScreen from './login';
 import ProfileScreen from '../(protected)/profile';
 
+const MANIFEST = {
+  platforms: {
+    'darwin-universal': { url: 'https://dl.test/Nimbrel.app.tar.gz' },
+    'windows-x86_64': { url: 'https://dl.test/Nimbrel-setup.exe' },
+  },
+};
+const PHONE_LINKS = {
+  data: {
+    update_links: {
+      ios: { web_link: 'https://apps.test/nimbrel' },
+      android: { web_link: 'https://play.test/nimbrel' },
+    },
+  },
+};
+
 beforeEach(() => {
   installMemoryStorage();
   configureStorageKey(async () => undefined);
+  // The sign-in screen asks for the download manifest and the phone links in a browser.
+  installFakeFetch((request) =>
+    jsonResponse(request.url.includes('client-version') ? PHONE_LINKS : MANIFEST),
+  );
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  queryClient.clear();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 describe('the sign-in screen', () => {
   it('shows the three methods, and "Signing in..." on the one that runs while all are disabled', async () => {
@@ -78,6 +104,44 @@ describe('the sign-in screen', () => {
   ])('a signed-in window at %s goes to %s', async (path, target) => {
     renderWithSession(<LoginScreen />, { path, state: { isAuthenticated: true }, service: {} });
     expect((await screen.findByTestId('elsewhere')).textContent).toBe(target);
+  });
+});
+
+describe('the sign-in screen in a browser', () => {
+  const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64)';
+  const LINUX = 'Mozilla/5.0 (X11; Linux x86_64)';
+  const IPHONE = 'Mozilla/5.0 (iPhone; CPU iPhone OS 18_0 like Mac OS X)';
+  const ANDROID = 'Mozilla/5.0 (Linux; Android 15; Pixel 9)';
+
+  it.each([
+    ['a Windows browser', WINDOWS, 'Download desktop app', 'https://dl.test/Nimbrel-setup.exe'],
+    ['an iPhone', IPHONE, 'Download on the App Store', 'https://apps.test/nimbrel'],
+    ['an Android phone', ANDROID, 'Get it on Google Play', 'https://play.test/nimbrel'],
+  ])('on %s offers "%s"', async (_case, agent, label, url) => {
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(agent);
+    const open = vi.spyOn(window, 'open').mockReturnValue(null);
+    renderWithSession(<LoginScreen />, { path: '/login', service: {} });
+    fireEvent.click(await screen.findByText(label));
+    expect(open).toHaveBeenCalledWith(url, '_blank', 'noopener,noreferrer');
+  });
+
+  it('lists every download when the system has none of its own', async () => {
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(LINUX);
+    renderWithSession(<LoginScreen />, { path: '/login', service: {} });
+    const trigger = await screen.findByTestId('download-desktop-app');
+    expect(trigger.textContent).toContain('Download desktop app');
+    await act(async () => fireEvent.keyDown(trigger, { key: 'Enter' }));
+    const items = screen.getAllByRole('menuitem').map((item) => item.textContent);
+    expect(items).toEqual(['macOS (Universal)', 'Windows (64-bit)']);
+  });
+
+  it('offers no download inside the desktop shell', async () => {
+    vi.stubGlobal('__NIMBREL_HOST__', { invoke: vi.fn(async () => null) });
+    const { fetch } = installFakeFetch(() => jsonResponse(MANIFEST));
+    renderWithSession(<LoginScreen />, { path: '/login', service: {} });
+    expect(screen.getByTestId('login-screen')).toBeTruthy();
+    expect(screen.queryByTestId('download-desktop-app')).toBeNull();
+    expect(fetch).not.toHaveBeenCalled();
   });
 });
 
@@ -171,7 +235,7 @@ describe('the sign-in and session screens in another language', () => {
     [
       'account switch',
       <SignedInArea>{null}</SignedInArea>,
-      { isInitialized: true, isSwitchingAccount: true },
+      { isAuthenticated: true, isInitialized: true, isSwitchingAccount: true },
       ['Konto wird gewechselt...'],
       ['Switching account'],
     ],

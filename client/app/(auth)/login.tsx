@@ -15,6 +15,7 @@ import { Button } from '../../core/ui/Button';
 import { CenteredView } from '../../core/ui/CenteredView';
 import { AlertDialog } from '../../core/ui/Dialog';
 import { Spinner } from '../../core/ui/Spinner';
+import { SignInDownloads } from '../../core/version/DownloadDesktopApp';
 import styles from './login.module.css';
 
 type Method = 'google' | 'apple' | 'email';
@@ -150,6 +151,7 @@ export default function LoginScreen() {
           </a>
           {t('components.login.agreementEnd', '.')}
         </p>
+        <SignInDownloads />
         {/* The return path, for tests and support: it is otherwise only in the address. */}
         <span data-testid="login-return-to" hidden>
           {safeReturnTo(returnTo ?? '/')}

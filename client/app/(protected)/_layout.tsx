@@ -1,6 +1,7 @@
 import { Navigate, Outlet, useLocation } from 'react-router';
 import { getLoginRedirect, ERROR_ROUTE } from '../../core/navigation/returnTo';
-import { useSessionState } from '../../core/session/SessionContext';
+import { useSessionPhase } from '../../core/session/SessionContext';
+import { ESessionPhase } from '../../core/session/sessionPhase';
 import { SignedInArea } from '../../core/session/SignedInArea';
 import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
@@ -9,18 +10,20 @@ import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 
 /** The signed-in area's gate: nothing inside it is drawn for a signed-out window. */
 export default function ProtectedLayout() {
-  const { isLoading, isAuthenticated, error } = useSessionState();
+  const phase = useSessionPhase();
   const { pathname, search } = useLocation();
 
-  if (isLoading) {
+  if (phase === ESessionPhase.Loading) {
     return (
       <CenteredView testId="session-loading">
         <Spinner size="large" />
       </CenteredView>
     );
   }
-  if (error) return <Navigate to={ERROR_ROUTE} replace />;
-  if (!isAuthenticated) return <Navigate to={getLoginRedirect(pathname, search)} replace />;
+  if (phase === ESessionPhase.ProviderError) return <Navigate to={ERROR_ROUTE} replace />;
+  if (phase === ESessionPhase.SignedOut) {
+    return <Navigate to={getLoginRedirect(pathname, search)} replace />;
+  }
   return (
     <SignedInArea>
       <WorkspaceProvider>

@@ -336,6 +336,17 @@ describe('other events', () => {
 });
 
 describe('loading and focus', () => {
+  it('keeps what arrives while it is stopped for a moment and applies it on the next start', async () => {
+    h = await createChatHarness();
+    h.emit('new_message', userMessage('M1'));
+    h.controller.stop();
+    h.emit('new_message', userMessage('M2'));
+    h.emit('message_deleted', { messageId: 'M1' });
+    expect(h.roomIds()).toEqual(['M1']);
+    h.controller.start();
+    expect(h.roomIds()).toEqual(['M2']);
+  });
+
   it('holds message events until the first page has loaded, then applies them in order', async () => {
     h = await createChatHarness({ loaded: false });
     const release = h.service.hold();

@@ -129,6 +129,7 @@ export class RoomChatController {
   private binding: ChatStreamSubscription | null = null;
   private cleanups: (() => void)[] = [];
   private running = false;
+  private disposed = false;
   private runId = 0;
 
   private queue: Event[] = [];
@@ -187,6 +188,7 @@ export class RoomChatController {
     this.seedActive();
     this.adoptUnsentMessages();
     this.onHistoryChange();
+    if (this.firstLoadDone) this.replayQueue();
   }
 
   /** Releases the stream binding, listeners and timers of this run. */
@@ -205,6 +207,7 @@ export class RoomChatController {
 
   /** Stops for good: answers' timers and the waits for acceptance end too. */
   dispose(): void {
+    this.disposed = true;
     this.stop();
     this.progress.dispose();
     this.typing.dispose();
@@ -385,7 +388,13 @@ export class RoomChatController {
   // ---- event intake ----
 
   private receive(event: Event): void {
-    if (!this.running) return;
+    if (this.disposed) return;
+    // Stopped while its view is re-created: the stream binding still hands over what arrives for
+    // a moment; it waits here for the next start instead of being lost.
+    if (!this.running) {
+      this.queue.push(event);
+      return;
+    }
     if (QUEUED_UNTIL_LOADED.has(event.event) && (!this.firstLoadDone || this.reloading)) {
       this.queue.push(event);
       return;

@@ -81,7 +81,7 @@ describe('ChatStreamSubscription', () => {
     expect(gateway.sendCommand).toHaveBeenCalledTimes(2);
   });
 
-  it('hands events of a quick re-creation to the new binding and lets go after a second', () => {
+  it('keeps delivering for a second after teardown, until a binding for the room replaces it', () => {
     const gateway = fakeGateway();
     const old: string[] = [];
     const next: string[] = [];
@@ -95,14 +95,21 @@ describe('ChatStreamSubscription', () => {
     vi.advanceTimersByTime(500);
     new ChatStreamSubscription(gateway, 'r1', record(next));
     gateway.emit(KEY, { event: 'new_message', id: 'after' });
-    expect(old).toEqual([]);
-    expect(next).toEqual(['between', 'after']);
+    expect(old).toEqual(['between']);
+    expect(next).toEqual(['after']);
     expect(gateway.handlers.size).toBe(1);
 
-    const lone = new ChatStreamSubscription(gateway, 'r2', () => {});
+    // Without a successor the torn-down binding still delivers for a second, then lets go.
+    const alone: string[] = [];
+    const lone = new ChatStreamSubscription(gateway, 'r2', record(alone));
     lone.dispose();
+    vi.advanceTimersByTime(999);
+    gateway.emit('channel:r2::chat', { event: 'new_message', id: 'late' });
+    expect(alone).toEqual(['late']);
     expect(gateway.handlers.size).toBe(2);
-    vi.advanceTimersByTime(1000);
+    vi.advanceTimersByTime(1);
+    gateway.emit('channel:r2::chat', { event: 'new_message', id: 'gone' });
+    expect(alone).toEqual(['late']);
     expect(gateway.handlers.size).toBe(1);
   });
 });

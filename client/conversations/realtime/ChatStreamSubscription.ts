@@ -21,7 +21,7 @@ export interface ChatStreamGateway {
 
 export type ChatEventListener = (event: ChatEvent | ChatErrorEvent) => void;
 
-/** How long a torn-down binding's handler keeps catching its room's events for a successor. */
+/** How long a torn-down binding's handler keeps delivering its room's events. */
 export const HANDLER_HANDOVER_MS = 1000;
 
 // Events ignored on purpose: they carry nothing a room shows.
@@ -35,7 +35,6 @@ const IGNORED_EVENTS: ReadonlySet<string> = new Set([
 
 interface RetiringHandler {
   handler: RealtimeEventHandler;
-  held: Record<string, unknown>[];
   timer: TimerHandle;
   scheduler: GatewayScheduler;
 }
@@ -55,15 +54,15 @@ function retiringOf(gateway: ChatStreamGateway): Map<string, RetiringHandler> {
 /**
  * Turns one room's chat stream into typed chat events and sends the room's chat commands. It holds
  * a subscription while its view is focused. When it is torn down, its handler stays registered
- * for one more second and holds the room's events, so a binding re-created for the same room in
- * that time receives them instead of losing them.
+ * and keeps delivering the room's events for one more second, so events that arrive while the
+ * view is being re-created still reach the room; a binding created for the same room in that
+ * time replaces it at once, so nothing is delivered twice.
  */
 export class ChatStreamSubscription {
   readonly streamKey: string | null;
   private readonly handler: RealtimeEventHandler;
   private focused = false;
   private disposed = false;
-  private held: Record<string, unknown>[] | null = null;
 
   constructor(
     private readonly gateway: ChatStreamGateway,
@@ -73,13 +72,7 @@ export class ChatStreamSubscription {
   ) {
     this.streamKey = roomId ? channelChatStreamKey(roomId) : null;
     this.handler = (streamKey, data) => {
-      if (streamKey !== this.streamKey) return;
-      if (this.held) {
-        this.held.push(data);
-        return;
-      }
-      if (this.disposed) return;
-      this.deliver(data);
+      if (streamKey === this.streamKey) this.deliver(data);
     };
     gateway.addEventHandler(this.handler);
     this.takeOverRetiring();
@@ -106,10 +99,8 @@ export class ChatStreamSubscription {
     const map = retiringOf(this.gateway);
     const previous = map.get(key);
     if (previous) this.release(previous);
-    this.held = [];
     const entry: RetiringHandler = {
       handler: this.handler,
-      held: this.held,
       scheduler,
       timer: scheduler.setTimeout(() => {
         if (map.get(key) === entry) map.delete(key);
@@ -155,7 +146,6 @@ export class ChatStreamSubscription {
     if (!map || !previous) return;
     map.delete(this.streamKey);
     this.release(previous);
-    for (const data of previous.held) this.deliver(data);
   }
 
   private release(entry: RetiringHandler): void {

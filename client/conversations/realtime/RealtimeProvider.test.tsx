@@ -99,8 +99,11 @@ describe('useChatStreamSubscription', () => {
       event('r1');
       event('r2');
     });
-    expect(seen).toEqual(['r2:message_deleted']);
+    // The previous room's binding still delivers for a second, to that room's listener.
+    expect(seen).toEqual(['r1:message_deleted', 'r2:message_deleted']);
     await act(() => vi.advanceTimersByTimeAsync(10_000));
+    act(() => event('r1'));
+    expect(seen).toHaveLength(2);
     expect(socket.sent('subscribe').map((p) => p.stream_key)).toEqual([
       'channel:r1::chat',
       'channel:r2::chat',

@@ -4,8 +4,8 @@ import { useRealtimeGateway } from './RealtimeProvider';
 
 /**
  * The chat stream binding of one room for a screen: re-created when the room changes (with the
- * binding's one-second hand-over), subscribed while `focused`, always delivering to the latest
- * `onEvent`. Returns the binding for sending the room's commands; null until mounted.
+ * binding's one-second hand-over), subscribed while `focused`, delivering to the latest `onEvent`
+ * while its room is the screen's. Returns the binding for sending the room's commands; null until mounted.
  */
 export function useChatStreamSubscription(
   roomId: string | null,
@@ -20,9 +20,15 @@ export function useChatStreamSubscription(
   const [binding, setBinding] = useState<ChatStreamSubscription | null>(null);
 
   useEffect(() => {
-    const created = new ChatStreamSubscription(gateway, roomId, (event) => listener.current(event));
+    let deliverTo: ChatEventListener = (event) => listener.current(event);
+    const created = new ChatStreamSubscription(gateway, roomId, (event) => deliverTo(event));
     setBinding(created);
-    return () => created.dispose();
+    return () => {
+      // A torn-down binding still delivers for a moment: to the listener of its own room, not to
+      // the one the screen moves on to.
+      deliverTo = listener.current;
+      created.dispose();
+    };
   }, [gateway, roomId]);
 
   useEffect(() => {

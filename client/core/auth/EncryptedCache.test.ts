@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installMemoryStorage, type MemoryStorage } from '../stores/testing';
 import { generateAesKey, sealText } from './aesGcm';
 import { EncryptedCache } from './EncryptedCache';
-import { configureStorageKey } from './protectedStorage';
+import { configureStorageKey, protectedWritesSettled } from './protectedStorage';
 import { installTestStorageKey, TOKEN_ENTRY_KEY, USER_ENTRY_KEY } from './testing';
 
 const ENTRY = {
@@ -50,5 +50,19 @@ describe('EncryptedCache', () => {
     expect(local.length).toBe(0);
     expect(await cache.get(TOKEN_ENTRY_KEY)).toEqual(ENTRY);
     expect(cache.allKeys()).toEqual([TOKEN_ENTRY_KEY]);
+  });
+});
+
+describe('protected writes', () => {
+  it('land in the order they were asked for, removals included', async () => {
+    await installTestStorageKey();
+    // Nothing awaited in between: sealing is asynchronous, the order must still hold.
+    void cache.set(TOKEN_ENTRY_KEY, { ...ENTRY, expiresAt: 1 });
+    void cache.set(TOKEN_ENTRY_KEY, { ...ENTRY, expiresAt: 2 });
+    void cache.set(USER_ENTRY_KEY, { id_token: 'old' });
+    void cache.remove(USER_ENTRY_KEY);
+    await protectedWritesSettled();
+    expect(await cache.get(TOKEN_ENTRY_KEY)).toEqual({ ...ENTRY, expiresAt: 2 });
+    expect(local.getItem(USER_ENTRY_KEY)).toBeNull();
   });
 });

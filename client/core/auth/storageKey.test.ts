@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { openSealedText, sealText } from './aesGcm';
+import { generateAesKey, openSealedText, sealText } from './aesGcm';
 import { loadStorageKey } from './storageKey';
 
 const KEY_BYTES = new Uint8Array(32).fill(7);
@@ -32,12 +32,23 @@ describe('loadStorageKey', () => {
     ['an unknown operation', () => Promise.reject(new Error('unknown host operation'))],
     ['a short key', async () => ({ key: keyText(new Uint8Array(16)), protected: true })],
     ['no key at all', async () => null],
-  ])('falls back to the browser key after %s', async (_case, answer) => {
+  ])('falls back to the browser key after %s and calls it unprotected', async (_case, answer) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    installHost(answer);
-    // No IndexedDB in this environment: the fallback finds no key either.
-    await expect(loadStorageKey()).resolves.toBeUndefined();
+    const host = { invoke: vi.fn(answer) };
+    const key = await generateAesKey();
+    const browserKey = async () => ({ key, isProtected: true, source: 'browser' as const });
+    await expect(loadStorageKey({ host, browserKey })).resolves.toEqual({
+      key,
+      isProtected: false,
+      source: 'browser',
+    });
     expect(console.warn).toHaveBeenCalled();
+    // In a plain browser the same key counts as protected: it never leaves the browser's store.
+    await expect(loadStorageKey({ host: undefined, browserKey })).resolves.toMatchObject({
+      isProtected: true,
+    });
+    // Without any page storage there is no key at all.
+    await expect(loadStorageKey({ host, browserKey: undefined })).resolves.toBeUndefined();
   });
 
   it('gives up on a keyring that never answers', async () => {

@@ -81,16 +81,31 @@ async function keyFromBrowser(factory: IDBFactory): Promise<StorageKey> {
   }
 }
 
+export interface StorageKeySources {
+  host?: HostBridge;
+  /** The key kept by the page itself (IndexedDB); undefined when the page has no such storage. */
+  browserKey?: () => Promise<StorageKey>;
+}
+
+function pageKeySource(): (() => Promise<StorageKey>) | undefined {
+  const factory = (globalThis as { indexedDB?: IDBFactory }).indexedDB;
+  return factory ? () => keyFromBrowser(factory) : undefined;
+}
+
 /**
  * The window's storage key: the shell's when it offers one, else the browser's. Undefined when
  * neither can be had; tokens then live in memory only, and a reload means signing in again.
  */
-export async function loadStorageKey(): Promise<StorageKey | undefined> {
-  const host = getHostBridge();
+export async function loadStorageKey({
+  host = getHostBridge(),
+  browserKey = pageKeySource(),
+}: StorageKeySources = {}): Promise<StorageKey | undefined> {
+  let hostFailed = false;
   if (host) {
     try {
       return await keyFromHost(host);
     } catch (error) {
+      hostFailed = true;
       console.warn(
         LOG_PREFIX,
         'The desktop key store is unavailable, using the browser key:',
@@ -98,10 +113,12 @@ export async function loadStorageKey(): Promise<StorageKey | undefined> {
       );
     }
   }
-  const factory = (globalThis as { indexedDB?: IDBFactory }).indexedDB;
-  if (!factory) return undefined;
+  if (!browserKey) return undefined;
   try {
-    return await keyFromBrowser(factory);
+    const key = await browserKey();
+    // Inside the shell the page's own key sits in the web view's files in the clear, beside the
+    // data it seals: the user must hear that the sign-in is not protected.
+    return hostFailed ? { ...key, isProtected: false } : key;
   } catch (error) {
     console.error(LOG_PREFIX, 'No storage key could be read:', error);
     return undefined;

@@ -26,7 +26,8 @@ describe('initSentry', () => {
     expect(isSentryEnabled(env('   '))).toBe(false);
     initSentry(env(''));
     captureException(new Error('ignored'));
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    // Whatever was to be loaded has loaded: the SDK chunk was never asked for.
+    await vi.dynamicImportSettled();
     expect(started).toEqual({ calls: [], captured: [] });
   });
 

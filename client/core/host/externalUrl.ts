@@ -18,11 +18,11 @@ export function openInNewContext(url: string): void {
 }
 
 /**
- * Opens an address outside the client: through the host's link opener in the shell, in a new
- * browsing context otherwise. A failing host opener falls back to the new context so the user
- * still gets the page.
+ * Opens an address outside the client and says when it could not: through the host's link opener
+ * in the shell (which refuses what it will not open, such as the product's own link schemes), in a
+ * new browsing context otherwise. Callers with a fallback of their own (another address) use this.
  */
-export async function openExternalUrl(
+export async function tryOpenExternalUrl(
   url: string,
   host: HostBridge | undefined = getHostBridge(),
 ): Promise<void> {
@@ -31,9 +31,22 @@ export async function openExternalUrl(
     openInNewContext(target);
     return;
   }
+  await invokeHost(HOST_OP.openUrl, { url: target }, host);
+}
+
+/**
+ * Opens an address outside the client: through the host's link opener in the shell, in a new
+ * browsing context otherwise. A failing host opener falls back to the new context so the user
+ * still gets the page.
+ */
+export async function openExternalUrl(
+  url: string,
+  host: HostBridge | undefined = getHostBridge(),
+): Promise<void> {
   try {
-    await invokeHost(HOST_OP.openUrl, { url: target }, host);
+    await tryOpenExternalUrl(url, host);
   } catch (error) {
+    const target = normalizeUrl(url);
     console.error('[Host]', `Failed to open URL with the system handler: ${target}`, error);
     openInNewContext(target);
   }

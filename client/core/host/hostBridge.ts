@@ -18,11 +18,14 @@ export const HOST_OP = {
   currentDeepLink: 'deepLink.getCurrent',
   listenForDeepLinks: 'deepLink.listen',
   storageKey: 'auth.storageKey',
+  readyToQuit: 'app.readyToQuit',
 } as const;
 
 /** Events the shell pushes into the page. */
 export const HOST_EVENT = {
   deepLink: 'deep-link',
+  /** The window is about to close: payload {id}, answered with `readyToQuit`. */
+  beforeQuit: 'before-quit',
 } as const;
 
 export type HostEventListener = (payload: unknown) => void;

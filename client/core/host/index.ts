@@ -9,11 +9,18 @@ export {
   type DeepLinkReturn,
   type DeepLinkWaitOptions,
 } from './deepLinkReturn';
-export { isExternalUrl, normalizeUrl, openExternalUrl, openInNewContext } from './externalUrl';
+export {
+  isExternalUrl,
+  normalizeUrl,
+  openExternalUrl,
+  openInNewContext,
+  tryOpenExternalUrl,
+} from './externalUrl';
 export { getHostBridge, HOST_EVENT, HOST_OP, invokeHost, onHostEvent } from './hostBridge';
 export type { HostBridge, HostEventListener } from './hostBridge';
 export { installExternalLinkInterception, interceptExternalLinks } from './linkInterception';
 export { getWebEngine, type WebEngine } from './webEngine';
+export { installQuitHandshake } from './quitHandshake';
 export {
   closeWindow,
   isWindowMaximized,

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { accountDisplay } from '../auth/accounts';
 import { useTranslation } from '../i18n/useTranslation';
@@ -8,15 +8,18 @@ import { Avatar } from '../ui/Avatar';
 import { ListButton } from '../ui/ListButton';
 import { Popover } from '../ui/Popover';
 import { Tooltip } from '../ui/Tooltip';
-import { WorkspaceSwitcher } from '../../workspace/WorkspaceSwitcher';
 import styles from './AccountMenu.module.css';
 import { SETTINGS_ROUTE } from './routes';
 
+/** What the account menu shows above the profile entries; `close` closes the menu. */
+export type AccountMenuSlot = (close: () => void) => ReactNode;
+
 /**
  * The account button at the bottom of the wide navigation bar, showing the signed-in person's
- * avatar; it opens the workspaces, the profiles and the way to the personal settings.
+ * avatar; it opens whatever the screen puts into `top` (the workspace switcher), the profiles and
+ * the way to the personal settings.
  */
-export function AccountMenu() {
+export function AccountMenu({ top }: { top?: AccountMenuSlot }) {
   const { t } = useTranslation('app');
   const navigate = useNavigate();
   const { accounts, activeAccountId } = useSessionState();
@@ -50,8 +53,12 @@ export function AccountMenu() {
       }
     >
       <div className={styles.panel}>
-        <WorkspaceSwitcher onSwitched={() => setOpen(false)} />
-        <div className={styles.separator} />
+        {top && (
+          <>
+            {top(() => setOpen(false))}
+            <div className={styles.separator} />
+          </>
+        )}
         <AccountMenuEntries />
         <div className={styles.separator} />
         <ListButton

@@ -6,7 +6,7 @@ import { Icon, type IconName } from '../ui/icons';
 import { Menu, MenuItem } from '../ui/Menu';
 import { Tooltip } from '../ui/Tooltip';
 import { DownloadDesktopApp } from '../version/DownloadDesktopApp';
-import { AccountMenu } from './AccountMenu';
+import { AccountMenu, type AccountMenuSlot } from './AccountMenu';
 import { useIsLiveCallsEnabled } from './liveCalls';
 import styles from './NavigationBar.module.css';
 import { getNavBarItems, type NavBarItem } from './navBarItems';
@@ -109,7 +109,7 @@ function useNavBar(isSmallScreen: boolean) {
 }
 
 /** The wide layout's bar at the left edge. */
-export function WideNavigationBar() {
+export function WideNavigationBar({ accountMenuTop }: { accountMenuTop?: AccountMenuSlot }) {
   const { t, title, navigate, pathname, tabs, more } = useNavBar(false);
   const { isSidebarClosed } = useSidebarState();
   const hasSidePanel = useSidePanelContent() !== null;
@@ -173,7 +173,7 @@ export function WideNavigationBar() {
       <div className={styles.spacer} />
       <div className={styles.bottom}>
         <DownloadDesktopApp compact />
-        <AccountMenu />
+        <AccountMenu top={accountMenuTop} />
       </div>
     </nav>
   );

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import type { AccountMenuSlot } from './AccountMenu';
 import { SmallNavigationBar, WideNavigationBar } from './NavigationBar';
 import { TooltipProvider } from '../ui/Tooltip';
 import { useIsSmallScreen } from './screenSize';
@@ -11,15 +12,28 @@ import { OpenSidebarButton, SidebarDrawer, SidePanel, useHasSidePanel } from './
  * wide layout, a bar along the bottom with the panel as a drawer in the small one. The screen is
  * the page's main region.
  */
-export function SectionFrame({ children }: { children: ReactNode }) {
+export function SectionFrame({
+  children,
+  accountMenuTop,
+}: {
+  children: ReactNode;
+  /** What the account menu shows above the profile entries (the workspace switcher). */
+  accountMenuTop?: AccountMenuSlot;
+}) {
   return (
     <TooltipProvider>
-      <Frame>{children}</Frame>
+      <Frame accountMenuTop={accountMenuTop}>{children}</Frame>
     </TooltipProvider>
   );
 }
 
-function Frame({ children }: { children: ReactNode }) {
+function Frame({
+  children,
+  accountMenuTop,
+}: {
+  children: ReactNode;
+  accountMenuTop?: AccountMenuSlot;
+}) {
   const small = useIsSmallScreen();
   const sidebar = useSidebarState();
   const hasSidePanel = useHasSidePanel();
@@ -46,7 +60,7 @@ function Frame({ children }: { children: ReactNode }) {
   // with an undecorated window (Windows, macOS) exists.
   return (
     <div data-testid="sections" data-layout="wide" className={styles.wide}>
-      <WideNavigationBar />
+      <WideNavigationBar accountMenuTop={accountMenuTop} />
       {hasSidePanel && isSidebarShown(sidebar, false) && <SidePanel />}
       <main className={styles.body}>{children}</main>
     </div>

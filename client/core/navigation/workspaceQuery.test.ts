@@ -15,7 +15,21 @@ describe('workspaceId in the route', () => {
     ['only key', '?workspaceId=w2', workspaces, '', 'w2'],
     ['not a member: stay and drop the key', '?workspaceId=w9', workspaces, '', undefined],
     ['list still loading: wait', '?workspaceId=w2', undefined, undefined, undefined],
-    ['already active: nothing to do', '?workspaceId=w1', workspaces, undefined, undefined],
+    [
+      'already active: no switch, the key still goes',
+      '?workspaceId=w1&a=1',
+      workspaces,
+      '?a=1',
+      undefined,
+    ],
+    // A cached list may name a workspace the service has changed since: nothing before it is fresh.
+    [
+      'list loading or refreshing, even naming the active one: wait',
+      '?workspaceId=w1',
+      undefined,
+      undefined,
+      undefined,
+    ],
     ['no key', '?a=1', workspaces, undefined, undefined],
   ])('%s', (_, search, list, expected, switchedTo) => {
     const switchWorkspace = vi.fn();

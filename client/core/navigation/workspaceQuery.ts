@@ -4,7 +4,7 @@ export interface WorkspaceQueryInput {
   /** The route's query text ("?a=1&workspaceId=w"). */
   search: string;
   activeWorkspaceId: string | null | undefined;
-  /** The user's workspaces; undefined while the list is still loading. */
+  /** The user's workspaces; undefined while the list is loading or being refreshed. */
   workspaces: readonly { id: string }[] | undefined;
   /** Switches the active workspace without navigating. */
   switchWorkspace: (workspaceId: string) => void;
@@ -13,7 +13,8 @@ export interface WorkspaceQueryInput {
 /**
  * Applies a "workspaceId" in the route: switches to that workspace when the user is a member,
  * logs and stays otherwise. Returns the query text without the key when the route must be
- * replaced, or undefined when there is nothing to do (no key, same workspace, list not loaded).
+ * replaced (also when the key names the active workspace), or undefined when there is nothing to
+ * do yet (no key, or the list is loading or being refreshed).
  */
 export function applyWorkspaceIdQuery({
   search,
@@ -23,7 +24,11 @@ export function applyWorkspaceIdQuery({
 }: WorkspaceQueryInput): string | undefined {
   const params = new URLSearchParams(search);
   const wanted = params.get(WORKSPACE_ID_QUERY_KEY);
-  if (wanted === null || wanted === activeWorkspaceId || workspaces === undefined) return undefined;
+  // A list restored from the cache may name an active workspace the service has since changed:
+  // decide only on a list the service has just given.
+  if (wanted === null || workspaces === undefined) return undefined;
+  // Already there: nothing to switch, but the key has done its work and leaves the address.
+  if (wanted === activeWorkspaceId) return withoutKey(search, WORKSPACE_ID_QUERY_KEY);
   if (workspaces.some((workspace) => workspace.id === wanted)) {
     switchWorkspace(wanted);
   } else {

@@ -9,20 +9,28 @@ type Failure = 'restore-failed' | 'sign-in-failed';
 
 export function AccountDeletedScreen() {
   const session = useSessionService();
-  // One restore request per screen, however often the button is pressed.
-  const restoreRequested = useRef(false);
+  // A press while a restore runs, or after it worked, sends nothing. After a failed request the
+  // next press tries again; after a restore that worked but whose sign-in failed, it only signs
+  // in again: the account is restored once per screen.
+  const step = useRef<'idle' | 'running' | 'restored' | 'done'>('idle');
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<Failure | null>(null);
   const { t } = useTranslation();
 
   const restore = async () => {
-    if (restoreRequested.current) return;
-    restoreRequested.current = true;
+    if (step.current === 'running' || step.current === 'done') return;
+    const alreadyRestored = step.current === 'restored';
+    step.current = 'running';
     setBusy(true);
     setFailure(null);
-    const outcome = await session.restoreDeletedAccount();
+    const outcome = await session.restoreDeletedAccount({ alreadyRestored });
     setBusy(false);
-    if (outcome !== 'restored') setFailure(outcome);
+    if (outcome === 'restored') {
+      step.current = 'done';
+      return;
+    }
+    step.current = outcome === 'sign-in-failed' ? 'restored' : 'idle';
+    setFailure(outcome);
   };
 
   return (

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useTranslation } from '../i18n/useTranslation';
 import { showToast } from '../ui/toastStore';
-import { takeAccountSwitchGreeting } from './sessionService';
+import { takeAccountSwitchGreeting } from './sessionFlags';
 
 const SHOW_AFTER_MS = 500;
 

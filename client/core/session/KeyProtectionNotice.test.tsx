@@ -1,11 +1,18 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { storageKey } from '../auth/protectedStorage';
 import { installTestStorageKey } from '../auth/testing';
 import { installMemoryStorage } from '../stores/testing';
 import { KeyProtectionNotice } from './KeyProtectionNotice';
 
 beforeEach(() => installMemoryStorage());
+
+/** Resolves once the notice has read the key: its decision follows in the same turn. */
+const keyLookedAt = () =>
+  act(async () => {
+    await storageKey();
+  });
 afterEach(cleanup);
 
 describe('KeyProtectionNotice', () => {
@@ -17,14 +24,14 @@ describe('KeyProtectionNotice', () => {
     );
     cleanup();
     render(<KeyProtectionNotice />);
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await keyLookedAt();
     expect(screen.queryByTestId('key-unprotected-notice')).toBeNull();
   });
 
   it('stays silent for a key the system protects', async () => {
     await installTestStorageKey(true);
     render(<KeyProtectionNotice />);
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await keyLookedAt();
     expect(screen.queryByTestId('key-unprotected-notice')).toBeNull();
   });
 });

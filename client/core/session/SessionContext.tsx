@@ -5,6 +5,7 @@ import { QueryCacheProvider } from '../query/QueryCacheProvider';
 import { CenteredView } from '../ui/CenteredView';
 import { Spinner } from '../ui/Spinner';
 import { KeyProtectionNotice } from './KeyProtectionNotice';
+import { sessionPhase, type ESessionPhase } from './sessionPhase';
 import type { SessionService } from './sessionService';
 import {
   sessionStore as windowSessionStore,
@@ -97,6 +98,12 @@ export function SessionProvider({
 export function useSessionState(): SessionState {
   const { store } = useContext(SessionContext);
   return useSyncExternalStore(store.subscribe, store.getState);
+}
+
+/** The session's phase, which the signed-in gate and its screens follow. */
+export function useSessionPhase(): ESessionPhase {
+  const { store } = useContext(SessionContext);
+  return useSyncExternalStore(store.subscribe, () => sessionPhase(store.getState()));
 }
 
 /** The session operations (sign-in, switching, sign-out) of this window. */

@@ -11,7 +11,8 @@ import { Spinner } from '../ui/Spinner';
 import { UpdateDialogs } from '../version/UpdateDialogs';
 import { AccountDeletedScreen } from './AccountDeletedScreen';
 import { AccountSwitchGreeting } from './AccountSwitchGreeting';
-import { useSessionState } from './SessionContext';
+import { useSessionPhase, useSessionState } from './SessionContext';
+import { ESessionPhase } from './sessionPhase';
 import styles from './SignedInArea.module.css';
 
 /**
@@ -19,29 +20,33 @@ import styles from './SignedInArea.module.css';
  * rebuilds everything inside from scratch and no state of one account reaches another.
  */
 export function SignedInArea({ children }: { children: ReactNode }) {
-  const { networkError, isInitialized, isSwitchingAccount, isAccountDeleted, activeAccountId } =
-    useSessionState();
+  const phase = useSessionPhase();
+  const { activeAccountId } = useSessionState();
   const { t } = useTranslation();
-  if (networkError) return <Navigate to={ERROR_ROUTE} replace />;
-  if (!isInitialized) {
-    return (
-      <CenteredView testId="session-initializing">
-        <Spinner size="large" />
-      </CenteredView>
-    );
+  switch (phase) {
+    case ESessionPhase.NetworkError:
+      return <Navigate to={ERROR_ROUTE} replace />;
+    case ESessionPhase.SwitchingAccount:
+      return (
+        <CenteredView testId="switching-account">
+          <Spinner size="large" />
+          <CenteredText>
+            {t('components.session.switchingAccount', 'Switching account...')}
+          </CenteredText>
+        </CenteredView>
+      );
+    case ESessionPhase.AccountDeleted:
+      return <AccountDeletedScreen />;
+    case ESessionPhase.SignedIn:
+      return <SignedInStack key={activeAccountId ?? 'none'}>{children}</SignedInStack>;
+    default:
+      // Setting up (and, for the moment the gate takes to move on, anything before it).
+      return (
+        <CenteredView testId="session-initializing">
+          <Spinner size="large" />
+        </CenteredView>
+      );
   }
-  if (isSwitchingAccount) {
-    return (
-      <CenteredView testId="switching-account">
-        <Spinner size="large" />
-        <CenteredText>
-          {t('components.session.switchingAccount', 'Switching account...')}
-        </CenteredText>
-      </CenteredView>
-    );
-  }
-  if (isAccountDeleted) return <AccountDeletedScreen />;
-  return <SignedInStack key={activeAccountId ?? 'none'}>{children}</SignedInStack>;
 }
 
 function SignedInStack({ children }: { children: ReactNode }) {

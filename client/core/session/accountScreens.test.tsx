@@ -7,7 +7,7 @@ import { configureStorageKey } from '../auth/protectedStorage';
 import { installMemoryStorage } from '../stores/testing';
 import { AccountDeletedScreen } from './AccountDeletedScreen';
 import { AccountMenuEntries } from './AccountMenuEntries';
-import { SessionService } from './sessionService';
+import { SessionInitializer } from './sessionInitialization';
 import { renderWithSession } from './testing';
 
 beforeEach(() => {
@@ -20,24 +20,26 @@ afterEach(cleanup);
 describe('the account-deleted screen', () => {
   it.each([
     [
-      'the restore fails',
+      'the restore request fails: the next press asks again',
       () => jsonResponse({ error: 'nope' }, 500),
       'Failed to restore account. Please try again.',
+      2,
     ],
     [
-      'sign-in fails after restoring',
+      'sign-in fails after restoring: the next press only signs in again',
       () => jsonResponse({ success: true }),
       'Account restored, but sign-in failed. Please try again or sign out.',
+      1,
     ],
-  ])('calls restore at most once per screen; when %s it says so', async (_case, answer, text) => {
+  ])('when %s', async (_case, answer, text, restoreRequests) => {
     const { requests } = installFakeFetch(answer);
-    const restoreDeletedAccount = vi.fn(() =>
-      SessionService.prototype.restoreDeletedAccount.call(fakeService),
-    );
     // Restoring, then initialising again without a usable token.
     const fakeService = {
       initializeAuth: vi.fn(async () => false),
-    } as unknown as SessionService;
+    } as unknown as SessionInitializer;
+    const restoreDeletedAccount = vi.fn((options?: { alreadyRestored?: boolean }) =>
+      SessionInitializer.prototype.restoreDeletedAccount.call(fakeService, options),
+    );
     renderWithSession(<AccountDeletedScreen />, {
       state: { isAuthenticated: true, isInitialized: true, isAccountDeleted: true },
       service: { restoreDeletedAccount },
@@ -48,14 +50,30 @@ describe('the account-deleted screen', () => {
     ).toBeTruthy();
     expect(screen.getByText('You can restore your account to continue using it.')).toBeTruthy();
     const restore = screen.getByText('Restore Account');
+    // A second press while the first runs sends nothing.
     await act(async () => {
       fireEvent.click(restore);
       fireEvent.click(restore);
     });
-    await act(async () => fireEvent.click(restore));
-    expect(requests.filter((r) => r.url.endsWith('/api/v1/users/restore'))).toHaveLength(1);
-    expect(requests[0]?.init.method).toBe('POST');
+    const restores = () => requests.filter((r) => r.url.endsWith('/api/v1/users/restore'));
+    expect(restores()).toHaveLength(1);
+    expect(restores()[0]?.init.method).toBe('POST');
     expect((await screen.findByTestId('account-deleted-error')).textContent).toBe(text);
+
+    await act(async () => fireEvent.click(restore));
+    expect(restores()).toHaveLength(restoreRequests);
+    expect(fakeService.initializeAuth).toHaveBeenCalledTimes(restoreRequests === 2 ? 0 : 2);
+  });
+
+  it('sends nothing more once the account is restored', async () => {
+    const restoreDeletedAccount = vi.fn(async () => 'restored' as const);
+    renderWithSession(<AccountDeletedScreen />, {
+      state: { isAuthenticated: true, isInitialized: true, isAccountDeleted: true },
+      service: { restoreDeletedAccount },
+    });
+    await act(async () => fireEvent.click(screen.getByText('Restore Account')));
+    await act(async () => fireEvent.click(screen.getByText('Restore Account')));
+    expect(restoreDeletedAccount).toHaveBeenCalledTimes(1);
   });
 });
 

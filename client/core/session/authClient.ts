@@ -2,7 +2,7 @@ import type { Auth0Client } from '@auth0/auth0-spa-js';
 import { AUTH0_SCOPES, authRedirectUri } from '../auth/authConfig';
 import { EncryptedCache } from '../auth/EncryptedCache';
 import type { EnvConfig } from '../env/envConfig';
-import type { AuthClientLike } from './sessionService';
+import type { AuthClientLike } from './sessionEnvironment';
 
 /**
  * The identity provider's client for this window: authorization code with PKCE, refresh tokens,

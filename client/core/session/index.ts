@@ -12,8 +12,16 @@ export { readSnapshotAccessToken } from '../auth/sdkSession';
 export { restoreUser, upsertUser } from '../auth/userApi';
 export { AccountMenuEntries } from './AccountMenuEntries';
 export { AccountSwitchGreeting } from './AccountSwitchGreeting';
-export { SessionProvider, useSessionService, useSessionState } from './SessionContext';
-export { SessionService, takeAccountSwitchGreeting, type LoginOptions } from './sessionService';
+export {
+  SessionProvider,
+  useSessionPhase,
+  useSessionService,
+  useSessionState,
+} from './SessionContext';
+export { ESessionPhase, sessionPhase } from './sessionPhase';
+export { SessionService } from './sessionService';
+export { takeAccountSwitchGreeting } from './sessionFlags';
+export type { LoginOptions } from './signInRedirect';
 export { sessionStore, type SessionState } from './sessionStore';
 export { SignedInArea } from './SignedInArea';
 export { windowSessionService } from './windowSession';

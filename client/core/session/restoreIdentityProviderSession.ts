@@ -3,7 +3,7 @@ import { authSetting } from '../auth/authConfig';
 import { restoreSDKSession, withSdkLock } from '../auth/sdkSession';
 import { runAuth0UrlMigration } from '../auth/urlMigration';
 import { ENV } from '../env/env';
-import { isAuthCallback, stripCallbackKeys } from './sessionService';
+import { isAuthCallback, stripCallbackKeys } from './signInRedirect';
 
 const LOG_PREFIX = '[Auth]';
 

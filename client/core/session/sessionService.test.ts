@@ -13,7 +13,9 @@ import {
   TOKEN_ENTRY_KEY,
 } from '../auth/testing';
 import { installMemoryStorage, type MemoryStorage } from '../stores/testing';
-import { SessionService, type AuthClientLike, type SessionEnvironment } from './sessionService';
+import type { AuthClientLike, SessionEnvironment } from './sessionEnvironment';
+import { ESessionPhase, sessionPhase } from './sessionPhase';
+import { SessionService } from './sessionService';
 import { createSessionStore, INITIAL_SESSION_STATE, type SessionStore } from './sessionStore';
 
 const ISSUER = 'http://127.0.0.1:3000/';
@@ -284,6 +286,25 @@ describe('saving the account after sign-in', () => {
     expect(env.reload).not.toHaveBeenCalled();
   });
 
+  it('opens the signed-in area only once the account and its tokens are stored', async () => {
+    // Real sealing, as in the shell: every protected write is asynchronous.
+    await installTestStorageKey();
+    installFakeFetch(() => jsonResponse({ success: true, user: { id: 'svc-a', name: 'Alice' } }));
+    session.setItem('JUST_LOGGED_IN', 'true');
+    await signedInAs(aliceUser);
+    const storedWhenOpened: unknown[] = [];
+    store.subscribe(() => {
+      if (sessionPhase(store.getState()) !== ESessionPhase.SignedIn) return;
+      storedWhenOpened.push({
+        accounts: accounts().map((a) => a.id),
+        active: activeId(),
+        snapshot: local.getItem(snapshotKey(ALICE)) !== null,
+      });
+    });
+    await expect(service.initializeAuth()).resolves.toBe(true);
+    expect(storedWhenOpened[0]).toEqual({ accounts: [ALICE], active: ALICE, snapshot: true });
+  });
+
   it('makes an already stored account active when it is signed in again as an added profile', async () => {
     installFakeFetch(() => jsonResponse({ success: true, user: { id: 'svc-b', name: 'Bob' } }));
     storeAccounts([account(ALICE, aliceUser, 2), account(BOB, bobUser, 1)], ALICE);
@@ -370,6 +391,21 @@ describe('switching, removing and the focus check', () => {
     expect(activeId()).toBe(expectedActive);
     expect(client.logout).toHaveBeenCalledTimes(signsOut ? 1 : 0);
     expect(env.reload).toHaveBeenCalledTimes(expectedActive === BOB ? 1 : 0);
+  });
+
+  it('"Back to login" drops the cached account, empties the caches and ends the provider session', async () => {
+    await installTestStorageKey();
+    storeAccounts([account(ALICE, aliceUser, 2), account(BOB, bobUser, 1)], ALICE);
+    await signedInAs(aliceUser);
+    await saveSDKSession(ALICE);
+    store.setState({ error: new Error('invalid_state') });
+    await service.clearSessionAndForget();
+    expect(accounts().map((a) => a.id)).toEqual([BOB]);
+    expect(activeId()).toBeNull();
+    expect(local.getItem(TOKEN_ENTRY_KEY)).toBeNull();
+    expect(local.getItem(snapshotKey(ALICE))).toBeNull();
+    expect(client.logout).toHaveBeenCalledWith({ logoutParams: { returnTo: env.origin } });
+    expect(store.getState()).toMatchObject({ user: null, isAuthenticated: false, error: null });
   });
 
   it('runs every pre-logout operation before the provider sign-out, once', async () => {

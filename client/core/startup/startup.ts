@@ -1,4 +1,5 @@
 import { ENV } from '../env/env';
+import { installQuitHandshake } from '../host/quitHandshake';
 import { initErrorReporting } from '../errors/initErrorReporting';
 import { startLanguage } from '../i18n/startLanguage';
 import { createQueryCache } from '../query/queryCache';
@@ -11,6 +12,8 @@ export function runStartup(): void {
   initErrorReporting(ENV);
   createQueryCache();
   restoreIdentityProviderSession();
+  // Before anything can write: a window closed at any moment lets the page store what it holds.
+  installQuitHandshake();
   startLanguage();
   configureSplashScreen();
   setForegroundNotificationHandler();

@@ -17,9 +17,8 @@ export {
   type DownloadOs,
   type PrimaryDownload,
 } from './desktopDownloads';
-export { DownloadDesktopApp } from './DownloadDesktopApp';
+export { DownloadDesktopApp, SignInDownloads } from './DownloadDesktopApp';
 export { getDismissedUpdateVersion, setDismissedUpdateVersion } from './dismissedUpdateVersion';
-export { openOutside } from './openOutside';
 export { runUpdateAction } from './updateAction';
 export { UpdateAvailablePopup } from './UpdateAvailablePopup';
 export { UpdateDialogs } from './UpdateDialogs';

@@ -1,5 +1,7 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { runUpdateAction } from './updateAction';
+
+afterEach(() => vi.unstubAllGlobals());
 
 describe('runUpdateAction', () => {
   const links = { deepLink: 'store://nimbrel', webLink: 'https://nimbrel.test/download' };
@@ -32,5 +34,20 @@ describe('runUpdateAction', () => {
     const open = vi.fn(async () => {});
     await runUpdateAction(undefined, open);
     expect(open).not.toHaveBeenCalled();
+  });
+
+  it('in the shell, opens through the host and falls back to the web link it refuses', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    // The shell's opener refuses the product's own update link and opens web addresses.
+    const invoke = vi.fn(async (_op: string, args: { url: string }) => {
+      if (!args.url.startsWith('https:')) throw new Error('url.open only opens web addresses');
+      return null;
+    });
+    vi.stubGlobal('__NIMBREL_HOST__', { invoke });
+    await runUpdateAction({ deepLink: 'nimbrel://update/1.140.0', webLink: links.webLink });
+    expect(invoke.mock.calls).toEqual([
+      ['url.open', { url: 'nimbrel://update/1.140.0' }],
+      ['url.open', { url: 'https://nimbrel.test/download' }],
+    ]);
   });
 });

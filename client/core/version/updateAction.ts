@@ -1,13 +1,14 @@
 import type { UpdateLinks } from './clientVersionApi';
-import { openOutside } from './openOutside';
+import { tryOpenExternalUrl } from '../host/externalUrl';
 
 /**
- * Takes the user to the update: the store or installer link first, the web page if that fails.
- * Without links there is nowhere to go and nothing happens.
+ * Takes the user to the update: the store or installer link first, the web page if that fails
+ * (the shell's opener refuses links it cannot hand to the system). Without links there is nowhere
+ * to go and nothing happens.
  */
 export async function runUpdateAction(
   links: UpdateLinks | undefined,
-  open: (url: string) => Promise<void> = openOutside,
+  open: (url: string) => Promise<void> = tryOpenExternalUrl,
 ): Promise<void> {
   if (!links) return;
   if (links.deepLink) {

@@ -38,7 +38,10 @@ describe('useVersionCheck', () => {
   it('checks nothing in a plain browser', async () => {
     const { fetch } = installFakeFetch(() => jsonResponse(VERSION_ANSWER));
     const { result } = renderHook(() => useVersionCheck(EPlatform.WEB));
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    // A query that may run starts fetching as soon as it is observed; this one stays idle.
+    const query = queryClient.getQueryCache().find({ queryKey: clientInfoKeys.clientVersion() })!;
+    expect(query.state.fetchStatus).toBe('idle');
+    expect(query.isDisabled()).toBe(true);
     expect(fetch).not.toHaveBeenCalled();
     expect(result.current.isUpdateRequired).toBe(false);
   });

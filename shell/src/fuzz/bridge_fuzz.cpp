@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string message = "{\"op\":\"x\",\"args\":" + std::string(rest) + "}";
       const auto call = HostCall::Decode(message);
       if (!call) break;
-      for (ArgsReader read : {ReadNoArgs, ReadOpenUrlArgs}) {
+      for (ArgsReader read : {ReadNoArgs, ReadOpenUrlArgs, ReadReadyToQuitArgs}) {
         OpArgs args;
         std::string error;
         if (!read("x", call->args(), args, error) && error.empty()) std::abort();

@@ -88,4 +88,19 @@ bool ReadOpenUrlArgs(std::string_view op, JsonNode* args, OpArgs& out, std::stri
   return true;
 }
 
+bool ReadReadyToQuitArgs(std::string_view op, JsonNode* args, OpArgs& out, std::string& error) {
+  error = std::string(op) + " expects {\"id\": <the id of the before-quit event>}";
+  if (args == nullptr || !JSON_NODE_HOLDS_OBJECT(args)) return false;
+  JsonObject* object = json_node_get_object(args);
+  if (json_object_get_size(object) != 1) return false;
+  JsonNode* id = json_object_get_member(object, "id");
+  if (id == nullptr || !JSON_NODE_HOLDS_VALUE(id) ||
+      json_node_get_value_type(id) != G_TYPE_INT64 || json_node_get_int(id) < 1) {
+    return false;
+  }
+  out.quit_id = static_cast<std::uint64_t>(json_node_get_int(id));
+  error.clear();
+  return true;
+}
+
 }  // namespace nimbrel

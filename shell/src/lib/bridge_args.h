@@ -2,6 +2,7 @@
 
 #include <json-glib/json-glib.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ class HostCall {
 // What an operation's arguments decode to. Readers fill only the fields their operation takes.
 struct OpArgs {
   std::string url;
+  std::uint64_t quit_id = 0;
 };
 
 // An argument reader: true with `out` filled, or false with a message for the page in `error`.
@@ -46,5 +48,8 @@ bool ReadNoArgs(std::string_view op, JsonNode* args, OpArgs& out, std::string& e
 
 // {"url": <openable address>}, optionally with "with": null (another program is never chosen).
 bool ReadOpenUrlArgs(std::string_view op, JsonNode* args, OpArgs& out, std::string& error);
+
+// {"id": <whole number from 1>}, nothing else: the id of the "before-quit" event answered.
+bool ReadReadyToQuitArgs(std::string_view op, JsonNode* args, OpArgs& out, std::string& error);
 
 }  // namespace nimbrel

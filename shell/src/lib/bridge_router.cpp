@@ -7,6 +7,7 @@
 #include "lib/config.h"
 #include "lib/deep_links.h"
 #include "lib/json_writer.h"
+#include "lib/quit_handshake.h"
 #include "lib/storage_key.h"
 #include "lib/url_policy.h"
 
@@ -93,6 +94,14 @@ void StorageKeyOp(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
   });
 }
 
+void ReadyToQuit(const Context& c, const OpArgs& args, const BridgeReplyFn& reply) {
+  if (c.services.quit == nullptr || !c.services.quit->OnReady(args.quit_id)) {
+    return reply(Failure("no quit request " + std::to_string(args.quit_id) +
+                         " is waiting for an answer"));
+  }
+  reply(Success("null"));
+}
+
 struct BridgeOp {
   std::string_view name;
   ArgsReader read;
@@ -114,6 +123,7 @@ constexpr BridgeOp kOps[] = {
     {"deepLink.getCurrent", ReadNoArgs, DeepLinkCurrent},
     {"deepLink.listen", ReadNoArgs, DeepLinkListen},
     {"auth.storageKey", ReadNoArgs, StorageKeyOp},
+    {"app.readyToQuit", ReadReadyToQuitArgs, ReadyToQuit},
 };
 
 const BridgeOp* FindOp(std::string_view name) {

@@ -12,6 +12,7 @@
 namespace nimbrel {
 
 class DeepLinkIntake;
+class QuitHandshake;
 class StorageKeyService;
 
 // What the host calls act on; any of them may be missing (then their calls fail cleanly).
@@ -22,6 +23,7 @@ struct BridgeServices {
   // The web engine's name and version, for the page's error reports.
   std::string engine_name;
   std::string engine_version;
+  QuitHandshake* quit = nullptr;
 };
 
 // Answers the page's host calls. A message is only acted on when it comes from one of the

@@ -8,6 +8,7 @@
 
 #include "lib/deep_links.h"
 #include "lib/key_material.h"
+#include "lib/quit_handshake.h"
 #include "lib/storage_key.h"
 
 namespace nimbrel {
@@ -57,8 +58,10 @@ class BridgeOpsTest : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         deep_links_({"nimbrel://cold"}),
         storage_key_(nullptr, folder_ / "keys"),
-        router_("tok",
-                BridgeServices{&opener_, &deep_links_, &storage_key_, "WebKitGTK", "2.50.6"}) {
+        quit_(QuitHandshake::Deps{[] { return true; }, [](const std::string&) {}, nullptr,
+                                  [this] { ++windows_closed_; }}),
+        router_("tok", BridgeServices{&opener_, &deep_links_, &storage_key_, "WebKitGTK", "2.50.6",
+                                      &quit_}) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     router_.SetMainWindow(&window_, &view_);
@@ -84,6 +87,8 @@ class BridgeOpsTest : public ::testing::Test {
   FakeOpener opener_;
   DeepLinkIntake deep_links_;
   StorageKeyService storage_key_;
+  int windows_closed_ = 0;
+  QuitHandshake quit_;
   BridgeRouter router_;
 };
 
@@ -126,6 +131,13 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
       {"url.open", "{\"url\":\"//example.com\"}", false, "only opens mailto:"},
       {"url.open", "{\"url\":\"https:///nohost\"}", false, "only opens mailto:"},
       {"url.open", "{\"url\":\" https://x.test\"}", false, "only opens mailto:"},
+      {"app.readyToQuit", "{\"id\":1}", false, "no quit request 1 is waiting"},
+      {"app.readyToQuit", "null", false, "expects {\"id\""},
+      {"app.readyToQuit", "{}", false, "expects {\"id\""},
+      {"app.readyToQuit", "{\"id\":\"1\"}", false, "expects {\"id\""},
+      {"app.readyToQuit", "{\"id\":1.5}", false, "expects {\"id\""},
+      {"app.readyToQuit", "{\"id\":0}", false, "expects {\"id\""},
+      {"app.readyToQuit", "{\"id\":1,\"now\":true}", false, "expects {\"id\""},
       {"window.fly", "null", false, "unknown host operation \"window.fly\""},
       {"", "null", false, "unknown host operation \"\""},
   };
@@ -141,6 +153,15 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
   EXPECT_EQ(opener_.opened, (std::vector<std::string>{"https://example.com/a?b#c", "mailto:a@b.c",
                                                       "tel:+4912345"}));
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"minimize", "unmaximize", "drag"}));
+}
+
+TEST_F(BridgeOpsTest, ReadyToQuitAnswersTheWaitingCloseRequest) {
+  ASSERT_FALSE(quit_.MayClose());  // the window asked to close; the page got "before-quit" 1
+  EXPECT_FALSE(Call("app.readyToQuit", "{\"id\":2}").ok);
+  EXPECT_EQ(windows_closed_, 0);
+  EXPECT_EQ(Call("app.readyToQuit", "{\"id\":1}").payload, "null");
+  EXPECT_EQ(windows_closed_, 1);
+  EXPECT_FALSE(Call("app.readyToQuit", "{\"id\":1}").ok);
 }
 
 TEST_F(BridgeOpsTest, WindowOperationsActAndReportTheirState) {

@@ -18,6 +18,7 @@
 #include "lib/launch_options.h"
 #include "lib/navigation_policy.h"
 #include "lib/permission_policy.h"
+#include "lib/quit_handshake.h"
 #include "lib/sandbox_page.h"
 #include "lib/storage_key.h"
 #include "lib/url_policy.h"
@@ -150,14 +151,30 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     const platform::WebEngineInfo engine = platform.WebEngine();
     log << "nimbrel: web engine " << engine.name << " " << engine.version << "\n";
 
-    BridgeRouter bridge(
-        context.bridge_token,
-        BridgeServices{url_opener.get(), &deep_links, &storage_key, engine.name, engine.version});
+    platform::Window* main_window = nullptr;
     platform::WebView* main_view = nullptr;
-    deep_links.SetEmitter([&main_view](const std::vector<std::string>& links) {
-      if (main_view == nullptr || !IsSameOrigin(main_view->Uri(), config::kAppOrigin)) {
-        return false;
-      }
+    const auto page_is_ours = [&main_view] {
+      return main_view != nullptr && IsSameOrigin(main_view->Uri(), config::kAppOrigin);
+    };
+    QuitHandshake quit(QuitHandshake::Deps{
+        page_is_ours,
+        [&main_view](const std::string& payload) {
+          if (main_view != nullptr) {
+            main_view->RunScript(BuildEmitScript("before-quit", payload, config::kAppOrigin));
+          }
+        },
+        [&platform](std::chrono::milliseconds delay, std::function<void()> task) {
+          return platform.RunAfter(delay, std::move(task));
+        },
+        [&main_window] {
+          if (main_window != nullptr) main_window->Close();
+        },
+    });
+    BridgeRouter bridge(context.bridge_token,
+                        BridgeServices{url_opener.get(), &deep_links, &storage_key, engine.name,
+                                       engine.version, &quit});
+    deep_links.SetEmitter([&main_view, &page_is_ours](const std::vector<std::string>& links) {
+      if (!page_is_ours()) return false;
       std::string payload = "[";
       for (const auto& link : links) {
         if (payload.size() > 1) payload += ",";
@@ -174,9 +191,11 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     services.bridge = &bridge;
     services.command_lines = &deep_links;
     services.on_main_window = [&](platform::Window* window, platform::WebView* view) {
+      main_window = window;
       main_view = view;
       bridge.SetMainWindow(window, view);
     };
+    services.on_close_request = [&quit] { return quit.MayClose(); };
     services.navigation = [&navigation](const platform::NavigationRequest& request) {
       return navigation.Decide(request);
     };

@@ -8,6 +8,7 @@
 
 #include "lib/config.h"
 #include "lib/crash_recovery.h"
+#include "lib/quit_handshake.h"
 
 namespace nimbrel {
 namespace {
@@ -47,11 +48,17 @@ struct FakePlatform : platform::Platform {
   }
   platform::WebEngineInfo WebEngine() override { return {"TestEngine", "9.8.7"}; }
   std::vector<std::string> DesktopLanguageNames() override { return languages; }
+  std::function<void()> RunAfter(std::chrono::milliseconds delay,
+                                 std::function<void()> task) override {
+    timers.push_back({delay, std::move(task)});
+    return [] {};
+  }
 
   std::optional<std::string> display_problem;
   std::vector<std::string> languages = {"C"};
   platform::RunResult run_result;
   std::function<void(const platform::AppServices&)> inspect;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
   std::vector<std::string> calls;
   platform::MenuBar menu;
   platform::AppSpec spec;
@@ -248,6 +255,80 @@ TEST(CrashReloadLimiterTest, CountsOnlyTheCrashesOfTheLastMinute) {
   // The first crash has aged out, but the refused one still counts.
   EXPECT_FALSE(limiter.OnCrash(t0 + seconds(61)));
   EXPECT_TRUE(limiter.OnCrash(t0 + seconds(95)));
+}
+
+TEST_F(StartupTest, ClosingTheWindowWaitsForThePageWithinTheLimit) {
+  struct View : platform::WebView {
+    void LoadUri(const std::string&) override {}
+    std::string Uri() const override { return uri; }
+    void ExecuteEditCommand(platform::EditCommand) override {}
+    void RunScript(const std::string& script) override { scripts.push_back(script); }
+    std::string uri = "app://localhost/r/1";
+    std::vector<std::string> scripts;
+  };
+  struct Window : platform::Window {
+    void Present() override {}
+    void Minimize() override {}
+    void Maximize() override {}
+    void Unmaximize() override {}
+    bool IsMaximized() const override { return false; }
+    void ToggleFullscreen() override {}
+    void Close() override { ++closes; }
+    void StartDragging() override {}
+    int closes = 0;
+  };
+  View view;
+  Window window;
+  std::vector<bool> allowed;
+  std::string answer;
+  platform_.inspect = [&](const platform::AppServices& services) {
+    ASSERT_TRUE(services.on_close_request && services.on_main_window && services.bridge);
+    services.on_main_window(&window, &view);
+    // Our page: it is asked first, and the window closes when it answers.
+    allowed.push_back(services.on_close_request());
+    const std::string& script = platform_.spec.user_script;
+    const auto at = script.find("const token = \"") + 15;
+    const std::string token = script.substr(at, script.find('"', at) - at);
+    services.bridge->OnMessage(
+        "app://localhost/r/1",
+        R"({"op":"app.readyToQuit","args":{"id":1},"token":")" + token + R"("})",
+        [&](platform::BridgeReply reply) { answer = reply.payload; });
+    allowed.push_back(services.on_close_request());
+  };
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(allowed, (std::vector<bool>{false, true}));
+  ASSERT_EQ(view.scripts.size(), 1u);
+  EXPECT_NE(view.scripts[0].find(R"(__emit("before-quit", {"id":1}))"), std::string::npos);
+  EXPECT_EQ(answer, "null");
+  EXPECT_EQ(window.closes, 1);
+  ASSERT_EQ(platform_.timers.size(), 1u);
+  EXPECT_EQ(platform_.timers[0].first, kQuitAnswerLimit);
+
+  // A page that never answers: the limit closes the window. Not our page: it closes at once.
+  platform_.timers.clear();
+  view.scripts.clear();
+  allowed.clear();
+  window.closes = 0;
+  platform_.inspect = [&](const platform::AppServices& services) {
+    services.on_main_window(&window, &view);
+    allowed.push_back(services.on_close_request());
+    platform_.timers.at(0).second();
+    allowed.push_back(services.on_close_request());
+  };
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(allowed, (std::vector<bool>{false, true}));
+  EXPECT_EQ(window.closes, 1);
+
+  view.uri = "http://127.0.0.1:3000/authorize";
+  view.scripts.clear();
+  allowed.clear();
+  platform_.inspect = [&](const platform::AppServices& services) {
+    services.on_main_window(&window, &view);
+    allowed.push_back(services.on_close_request());
+  };
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(allowed, (std::vector<bool>{true}));
+  EXPECT_TRUE(view.scripts.empty());
 }
 
 }  // namespace

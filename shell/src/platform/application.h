@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,10 @@ struct AppServices {
   // Told once the main view has started loading its first page: work that can overlap the
   // content process's start goes here.
   std::function<void()> on_first_load_started;
+  // Asked on every request to close the main window (its close button, the menu, the page, a
+  // quit request or signal): false keeps it open for now, and the shell asks again once the page
+  // is ready. Closes at once when unset.
+  std::function<bool()> on_close_request;
 };
 
 // The browser engine under the web view, as error reports and the start-up log name it.
@@ -112,6 +117,10 @@ class Platform {
   // The desktop's languages in order of preference as the C library names them ("de_DE.UTF-8",
   // "de", "C"): LANGUAGE, then LC_ALL, LC_MESSAGES and LANG.
   virtual std::vector<std::string> DesktopLanguageNames() = 0;
+  // Runs `task` once on the user-interface thread after `delay`. The returned function cancels
+  // it; calling it after the task ran does nothing.
+  virtual std::function<void()> RunAfter(std::chrono::milliseconds delay,
+                                         std::function<void()> task) = 0;
 };
 
 }  // namespace nimbrel::platform

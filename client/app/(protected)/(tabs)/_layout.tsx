@@ -4,6 +4,9 @@ import { installExternalLinkInterception } from '../../../core/host/linkIntercep
 import { SectionFrame } from '../../../core/navigation/SectionFrame';
 import { useCloseDrawerOnPathChange } from '../../../core/navigation/sidebarDrawer';
 import { useSectionPreloading } from '../../../core/navigation/useSectionPreloading';
+import { WorkspaceSwitcher } from '../../../workspace/WorkspaceSwitcher';
+
+const workspaceSwitcher = (close: () => void) => <WorkspaceSwitcher onSwitched={close} />;
 
 /** The section screens inside the navigation frame. */
 export default function TabsLayout() {
@@ -12,7 +15,7 @@ export default function TabsLayout() {
   useCloseDrawerOnPathChange(pathname);
   useEffect(() => installExternalLinkInterception(), []);
   return (
-    <SectionFrame>
+    <SectionFrame accountMenuTop={workspaceSwitcher}>
       <Outlet />
     </SectionFrame>
   );

@@ -66,13 +66,10 @@ RunResult GtkShellApplication::Run(const AppSpec& spec, const AppServices& servi
     socket_watch_ = g_unix_fd_add(lock_->listen_fd(), G_IO_IN, OnForwardSocket, this);
   }
 
-  // A terminated instance still releases its socket and flushes the web view's storage.
-  const auto quit = +[](gpointer app) -> gboolean {
-    g_application_quit(G_APPLICATION(app));
-    return G_SOURCE_CONTINUE;
-  };
-  const guint term_watch = g_unix_signal_add(SIGTERM, quit, app_.get());
-  const guint int_watch = g_unix_signal_add(SIGINT, quit, app_.get());
+  // A terminated instance still lets the page finish its writes, releases its socket and flushes
+  // the web view's storage.
+  const guint term_watch = g_unix_signal_add(SIGTERM, OnQuitSignal, this);
+  const guint int_watch = g_unix_signal_add(SIGINT, OnQuitSignal, this);
   // The test-only crash trigger: a driven session ends when its page crashes, so the tests of
   // crash recovery reach the shell from outside the page. (SIGUSR1 belongs to JavaScriptCore's
   // garbage collector.)
@@ -130,6 +127,7 @@ void GtkShellApplication::CreateMainWindow() {
   web_view_ = std::make_unique<GtkShellWebView>(*spec_, *services_);
   window_ = std::make_unique<GtkShellWindow>(app_.get(), spec_->window, web_view_->widget());
   g_signal_connect(window_->gtk_window(), "destroy", G_CALLBACK(OnWindowDestroyed), this);
+  g_signal_connect(window_->gtk_window(), "delete-event", G_CALLBACK(OnDeleteEvent), this);
   // A page's window.close() and a WebDriver session's end both close the app's only window.
   web_view_->SetCloseHandler([this] { window_->Close(); });
   if (spec_->automation) {
@@ -171,6 +169,30 @@ WebKitWebView* GtkShellApplication::CreateAutomationView(WebKitWebView* related)
 void GtkShellApplication::OnWindowDestroyed(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkShellApplication*>(data);
   if (self->services_->on_main_window) self->services_->on_main_window(nullptr, nullptr);
+  // Windows a driven session opened would otherwise keep the application running.
+  if (self->quit_requested_) g_application_quit(G_APPLICATION(self->app_.get()));
+}
+
+gboolean GtkShellApplication::OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkShellApplication*>(data);
+  const auto& ask = self->services_->on_close_request;
+  // TRUE keeps the window: the shell closes it again once the page is ready.
+  return ask && !ask() ? TRUE : FALSE;
+}
+
+gboolean GtkShellApplication::OnQuitSignal(gpointer data) {
+  static_cast<GtkShellApplication*>(data)->RequestQuit();
+  return G_SOURCE_CONTINUE;
+}
+
+void GtkShellApplication::RequestQuit() {
+  // Asked again while the page finishes: the user insists, quit now.
+  if (!window_ || quit_requested_) {
+    g_application_quit(G_APPLICATION(app_.get()));
+    return;
+  }
+  quit_requested_ = true;
+  window_->Close();
 }
 
 void GtkShellApplication::Activate(MenuAction action) {
@@ -185,7 +207,7 @@ void GtkShellApplication::Activate(MenuAction action) {
       window_->Minimize();
       break;
     case MenuAction::kQuit:
-      g_application_quit(G_APPLICATION(app_.get()));
+      RequestQuit();
       break;
     case MenuAction::kUndo:
       web_view_->ExecuteEditCommand(EditCommand::kUndo);

@@ -31,6 +31,10 @@ class GtkShellApplication : public Application {
   static int OnCommandLine(GApplication* app, GApplicationCommandLine* command_line, gpointer self);
   static gboolean OnForwardSocket(gint fd, GIOCondition condition, gpointer self);
   static void OnWindowDestroyed(GtkWidget* widget, gpointer self);
+  static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean OnQuitSignal(gpointer self);
+  // Quits by closing the window first, so the page can finish its writes.
+  void RequestQuit();
 
   void CreateMainWindow();
   WebKitWebView* CreateAutomationView(WebKitWebView* related);
@@ -49,6 +53,7 @@ class GtkShellApplication : public Application {
   std::unique_ptr<GtkShellWebView> web_view_;
   std::unique_ptr<GtkShellWindow> window_;
   std::function<void(MenuAction)> menu_handler_;
+  bool quit_requested_ = false;
 };
 
 }  // namespace nimbrel::platform::gtk

@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "platform/gtk/gio_url_opener.h"
 #include "platform/gtk/gtk_application.h"
@@ -64,6 +66,41 @@ std::vector<std::string> GtkPlatform::DesktopLanguageNames() {
     names.emplace_back(*name);
   }
   return names;
+}
+
+namespace {
+
+// One scheduled task; `source` is 0 once it ran or was cancelled.
+struct Scheduled {
+  std::function<void()> task;
+  std::shared_ptr<guint> source;
+};
+
+gboolean RunScheduled(gpointer data) {
+  auto* scheduled = static_cast<Scheduled*>(data);
+  *scheduled->source = 0;
+  scheduled->task();
+  return G_SOURCE_REMOVE;
+}
+
+void FreeScheduled(gpointer data) {
+  std::unique_ptr<Scheduled> owned(static_cast<Scheduled*>(data));
+}
+
+}  // namespace
+
+std::function<void()> GtkPlatform::RunAfter(std::chrono::milliseconds delay,
+                                            std::function<void()> task) {
+  auto source = std::make_shared<guint>(0);
+  auto scheduled = std::make_unique<Scheduled>(Scheduled{std::move(task), source});
+  // GLib owns the task from here and frees it when the source goes, run or removed.
+  *source = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), RunScheduled,
+                               scheduled.release(), FreeScheduled);
+  return [source] {
+    if (*source == 0) return;
+    g_source_remove(*source);
+    *source = 0;
+  };
 }
 
 }  // namespace nimbrel::platform::gtk

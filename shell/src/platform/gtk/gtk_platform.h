@@ -14,6 +14,8 @@ class GtkPlatform : public Platform {
   std::string BridgePostExpression(const std::string& name) override;
   WebEngineInfo WebEngine() override;
   std::vector<std::string> DesktopLanguageNames() override;
+  std::function<void()> RunAfter(std::chrono::milliseconds delay,
+                                 std::function<void()> task) override;
 };
 
 }  // namespace nimbrel::platform::gtk
