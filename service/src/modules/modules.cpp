@@ -6,6 +6,7 @@
 #include "modules/error_reports/error_reports_module.h"
 #include "modules/idp/idp_module.h"
 #include "modules/realtime/realtime_module.h"
+#include "modules/rooms/rooms_module.h"
 #include "modules/seed/seed_module.h"
 #include "modules/test_mode/test_mode_module.h"
 #include "modules/tickets/tickets_module.h"
@@ -25,6 +26,7 @@ void register_all_modules(Router& router, Services& services) {
   error_reports::register_routes(router, services);
   tickets::register_routes(router, services);
   realtime::register_routes(router, services);
+  rooms::register_routes(router, services);
   test_mode::register_routes(router, services);
 }
 
