@@ -78,18 +78,4 @@ std::string MessageIdGenerator::next(TimePoint now) {
   return buf;
 }
 
-void MessageIdGenerator::observe(std::string_view id) {
-  if (id.size() != 19) return;
-  long long ms = 0;
-  long long seq = 0;
-  for (std::size_t i = 0; i < id.size(); ++i) {
-    if (id[i] < '0' || id[i] > '9') return;
-    (i < 13 ? ms : seq) = (i < 13 ? ms : seq) * 10 + (id[i] - '0');
-  }
-  if (ms > last_ms_ || (ms == last_ms_ && seq > seq_)) {
-    last_ms_ = ms;
-    seq_ = seq;
-  }
-}
-
 }  // namespace nimbrel::service

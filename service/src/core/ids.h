@@ -23,9 +23,6 @@ std::string random_hex(std::size_t bytes);
 class MessageIdGenerator {
  public:
   std::string next(TimePoint now);
-  // Makes every later id larger than `id` (an id handed out before, e.g. the highest one stored
-  // before a restart). Ids not in this form are ignored.
-  void observe(std::string_view id);
 
  private:
   long long last_ms_ = 0;

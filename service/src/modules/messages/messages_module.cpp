@@ -30,6 +30,18 @@ struct MessagesArea {
   SendRateLimit rate_limit;
 };
 
+// The milliseconds an id was made at (its first 13 digits).
+std::optional<long long> millis_of(std::string_view id) {
+  constexpr std::size_t kMillisDigits = 13;
+  if (id.size() < kMillisDigits) return std::nullopt;
+  long long ms = 0;
+  for (char c : id.substr(0, kMillisDigits)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+  }
+  return ms;
+}
+
 bool flag(const RequestContext& ctx, std::string_view key) {
   auto v = ctx.query_value(key);
   if (!v || v->empty() || *v == "false") return false;
@@ -230,9 +242,12 @@ void register_routes(Router& router, Services& services) {
               " original_message_id) WHERE original_message_id IS NOT NULL",
           });
   auto area = std::make_shared<MessagesArea>(services, rooms::directory(services));
-  // Ids stay above every stored one even when the clock is behind the last run's.
+  // Ids stay above every stored one even when the clock is behind the last run's: one id made
+  // for the millisecond after the highest stored one moves the generator past it.
   if (auto highest = area->conversation.store().highest_id()) {
-    services.message_ids.observe(*highest);
+    if (auto ms = millis_of(*highest)) {
+      services.message_ids.next(TimePoint(std::chrono::milliseconds(*ms + 1)));
+    }
   }
   register_history_routes(router, *area);
   register_mention_routes(router, area->conversation.rooms());
