@@ -14,8 +14,19 @@ for b in build/bench/bin/bench_shell_*; do
   [ -x "$b" ] && "$b" --benchmark_min_time=0.2 --benchmark_format=console
 done
 
+echo "## Markdown parser: native md4c (Google Benchmark)"
+build/bench/bin/bench_markdown_native --benchmark_min_time=0.2 --benchmark_format=console
+node bench/markdown/markdown.mjs
+
 echo "## First-load JavaScript"
 node bench/client/first-load.mjs login.html
+
+echo "## Room timestamp updates over 2,000-room lists"
+node bench/client/room-timestamps.mjs
+
+echo "## Realtime gateway and room chat controller"
+node bench/client/realtime-dispatch.mjs
+node bench/client/chat-chunks.mjs
 
 echo "## Start-up and memory against MiniBrowser"
 xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- timeout 600 node bench/startup/startup.mjs

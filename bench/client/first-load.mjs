@@ -8,7 +8,9 @@ import { fileURLToPath } from 'node:url';
 const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../build/client');
 const page = process.argv[2] ?? 'login.html';
 const html = readFileSync(path.join(DIST, page), 'utf8');
-const roots = [...html.matchAll(/<(?:script[^>]*\ssrc|link[^>]*rel="modulepreload"[^>]*\shref)="([^"]+\.js)"/g)].map((m) => m[1]);
+const roots = [
+  ...html.matchAll(/<(?:script[^>]*\ssrc|link[^>]*rel="modulepreload"[^>]*\shref)="([^"]+\.js)"/g),
+].map((m) => m[1]);
 
 const seen = new Set();
 const visit = (url) => {
@@ -17,7 +19,9 @@ const visit = (url) => {
   seen.add(file);
   const code = readFileSync(file, 'utf8');
   // Static imports only ("import … from './x.js'" and bare "import './x.js'"); dynamic ones load later.
-  for (const m of code.matchAll(/(?:^|[;\n}])\s*import\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g)) {
+  for (const m of code.matchAll(
+    /(?:^|[;\n}])\s*import\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g,
+  )) {
     visit(path.posix.join(path.posix.dirname(url), m[1]));
   }
 };
@@ -29,4 +33,6 @@ for (const f of seen) {
   raw += b.length;
   gz += gzipSync(b, { level: 9 }).length;
 }
-console.log(`| ${page} | ${seen.size} scripts | ${(raw / 1024).toFixed(1)} kB raw | ${(gz / 1024).toFixed(1)} kB gzip |`);
+console.log(
+  `| ${page} | ${seen.size} scripts | ${(raw / 1024).toFixed(1)} kB raw | ${(gz / 1024).toFixed(1)} kB gzip |`,
+);

@@ -2,38 +2,17 @@
 // (JSON parse + camelCase keys) and dispatch. The engine is bundled from the client sources with
 // Vite, driven with a fake socket, and timed in-process with no network.
 //   node bench/client/realtime-dispatch.mjs
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { build } from 'vite';
+import { bundleClientModules } from './bundle.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const REALTIME = path.join(ROOT, 'client/conversations/realtime');
 const HANDLERS = 50;
 const ROUNDS = 7;
 
-const out = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-rt-bench-'));
-await build({
-  configFile: false,
-  logLevel: 'error',
-  build: {
-    outDir: out,
-    emptyOutDir: true,
-    target: 'es2022',
-    minify: true,
-    lib: {
-      entry: {
-        gateway: path.join(REALTIME, 'RealtimeGateway.ts'),
-        envelope: path.join(REALTIME, 'envelope.ts'),
-      },
-      formats: ['es'],
-    },
-  },
+const modules = await bundleClientModules({
+  gateway: 'client/conversations/realtime/RealtimeGateway.ts',
+  envelope: 'client/conversations/realtime/envelope.ts',
 });
-const { RealtimeGateway } = await import(pathToFileURL(path.join(out, 'gateway.js')).href);
-const { decodeInboundMessage } = await import(pathToFileURL(path.join(out, 'envelope.js')).href);
-rmSync(out, { recursive: true, force: true });
+const { RealtimeGateway } = modules.gateway;
+const { decodeInboundMessage } = modules.envelope;
 
 class BenchSocket {
   readyState = 0;
@@ -75,6 +54,22 @@ for (let i = 0; i < HANDLERS; i++) {
 }
 
 const chunkText = 'The answer so far, with a little **Markdown** and `code`. '.repeat(16);
+function chunkFrame(content, parts) {
+  return {
+    v: 1,
+    type: 'event',
+    payload: {
+      stream_key: 'channel:room-7::chat',
+      data: {
+        event: 'ai_chunk_broadcast',
+        triggering_message_id: '1765880000000000001',
+        thread_root_id: null,
+        content,
+        messages_until_now: parts,
+      },
+    },
+  };
+}
 const frames = {
   'typing_started (≈0.2 kB)': {
     v: 1,
@@ -84,24 +79,18 @@ const frames = {
       data: { event: 'typing_started', user_id: 'u1', user_name: 'Ada', channel_id: 'room-7' },
     },
   },
-  'ai_chunk_broadcast (≈2 kB)': {
-    v: 1,
-    type: 'event',
-    payload: {
-      stream_key: 'channel:room-7::chat',
-      data: {
-        event: 'ai_chunk_broadcast',
-        triggering_message_id: '1765880000000000001',
-        thread_root_id: null,
-        content: chunkText,
-        messages_until_now: [
-          { type: 'text', content: chunkText },
-          { type: 'tool_use', tool_name: 'search', tool_input: { query: 'x' } },
-        ],
-      },
-    },
-  },
+  'ai_chunk_broadcast (≈2 kB)': chunkFrame(chunkText, [
+    { type: 'text', content: chunkText },
+    { type: 'tool_use', tool_name: 'search', tool_input: { query: 'x' } },
+  ]),
 };
+
+// The last chunk of a 20 kB answer: every chunk holds the whole answer so far, in `content` and
+// again in its streamed parts.
+const longAnswer = chunkText.repeat(Math.ceil(20_000 / chunkText.length)).slice(0, 20_000);
+frames['ai_chunk_broadcast, 20 kB answer (≈41 kB)'] = chunkFrame(longAnswer, [
+  { content: longAnswer, msg_type: null, is_complete: false },
+]);
 
 function time(fn, iterations) {
   const samples = [];
@@ -120,8 +109,8 @@ for (const [name, frame] of Object.entries(frames)) {
   const text = JSON.stringify(frame);
   const message = { data: text };
   const quietLog = { error() {} };
-  const iterations = 50_000;
-  time(() => socket.onmessage(message), 5000); // warm-up
+  const iterations = text.length > 10_000 ? 2000 : 50_000;
+  time(() => socket.onmessage(message), iterations / 10); // warm-up
   const decode = time(() => decodeInboundMessage(text, quietLog), iterations);
   const full = time(() => socket.onmessage(message), iterations);
   console.log(`| ${name} | ${(decode / 1000).toFixed(2)} µs | ${(full / 1000).toFixed(2)} µs |`);

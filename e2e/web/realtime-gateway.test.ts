@@ -1,13 +1,11 @@
-import { createServer, type Server } from 'node:http';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { signInOverApi, type ApiUser } from '../support/api-user';
+import { buildHarness, serveHarness } from '../support/harness-site';
 import { launchChromium } from '../support/chromium';
 import { startService, type Service } from '../support/service';
 import type { RealtimeHarness } from './realtime-harness/main';
@@ -23,31 +21,6 @@ const FOREIGN_WORKSPACE = '33333333-3333-4333-8333-333333333333';
 const UNHANDLED = 'unknown command';
 
 type Win = Window & { realtime: RealtimeHarness };
-
-async function serveHarness(outDir: string, runtimeEnv: () => Record<string, string>) {
-  const server: Server = createServer((req, res) => {
-    void (async () => {
-      const rel = new URL(req.url ?? '/', 'http://x').pathname;
-      const file = path.join(outDir, rel === '/' ? 'index.html' : rel);
-      if (!file.startsWith(outDir + path.sep)) return void res.writeHead(404).end();
-      const bytes = await readFile(file).catch(() => undefined);
-      if (!bytes) return void res.writeHead(404).end();
-      if (file.endsWith('.html')) {
-        const script = `<script>window.__RUNTIME_ENV__=${JSON.stringify(runtimeEnv())}</script>`;
-        res.writeHead(200, { 'Content-Type': 'text/html' });
-        return void res.end(bytes.toString('utf8').replace('<head>', `<head>${script}`));
-      }
-      res.writeHead(200, { 'Content-Type': 'text/javascript' });
-      res.end(bytes);
-    })();
-  });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address() as { port: number };
-  return {
-    origin: `http://127.0.0.1:${port}`,
-    close: () => new Promise<void>((resolve) => server.close(() => resolve())),
-  };
-}
 
 /** A first connection, one loss and one successful reconnection. */
 const CONNECTED_AFTER_ONE_RECONNECT = [
@@ -117,13 +90,7 @@ describe('realtime gateway against the stand-in', () => {
 
   beforeAll(async () => {
     outDir = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-realtime-harness-'));
-    await build({
-      configFile: false,
-      root: HARNESS_DIR,
-      logLevel: 'warn',
-      publicDir: false,
-      build: { outDir, emptyOutDir: true, target: 'es2022', modulePreload: { polyfill: false } },
-    });
+    await buildHarness(HARNESS_DIR, outDir);
     let serviceOrigin = '';
     site = await serveHarness(outDir, () => ({ apiUrl: serviceOrigin }));
     service = await startService({ allowOrigins: [site.origin] });

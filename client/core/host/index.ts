@@ -13,6 +13,7 @@ export { isExternalUrl, normalizeUrl, openExternalUrl, openInNewContext } from '
 export { getHostBridge, HOST_EVENT, HOST_OP, invokeHost, onHostEvent } from './hostBridge';
 export type { HostBridge, HostEventListener } from './hostBridge';
 export { installExternalLinkInterception, interceptExternalLinks } from './linkInterception';
+export { getWebEngine, type WebEngine } from './webEngine';
 export {
   closeWindow,
   isWindowMaximized,
@@ -23,13 +24,9 @@ export {
   unmaximizeWindow,
 } from './windowControls';
 export {
-  CLOSE_GLYPH,
   DRAG_REGION_ATTRIBUTE,
   HostTitleArea,
   MacDragArea,
-  MAXIMIZE_GLYPH,
-  MINIMIZE_GLYPH,
-  RESTORE_GLYPH,
   TITLE_AREA_HEIGHT,
   WindowsTitleBar,
 } from './TitleArea';

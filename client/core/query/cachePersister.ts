@@ -1,6 +1,7 @@
 import type { PersistedClient, Persister } from '@tanstack/query-persist-client-core';
 import { readText, removeText, storageOf } from '../stores/storageBackends';
 import { CACHE_STORAGE_KEY } from '../stores/storeKeys';
+import { applyPersistPolicies, persistUnitOf } from './persistPolicies';
 
 export { CACHE_STORAGE_KEY };
 
@@ -29,8 +30,9 @@ function isPersistedClient(value: unknown): value is PersistedClient {
 }
 
 /**
- * The JSON text of the cache within `limit` characters, keeping the most recently updated entries
- * that fit; undefined when not even an empty cache fits.
+ * The JSON text of the cache within `limit` characters, keeping the most recently updated units
+ * that fit (an entry is its own unit unless a policy groups it with others); undefined when not
+ * even an empty cache fits.
  */
 function serializeWithin(client: PersistedClient, limit: number): string | undefined {
   const whole = JSON.stringify(client);
@@ -40,23 +42,32 @@ function serializeWithin(client: PersistedClient, limit: number): string | undef
     ...client,
     clientState: { ...client.clientState, queries: [] },
   }).length;
-  const newestFirst = queries
-    .map((query, index) => ({
-      index,
-      size: JSON.stringify(query).length + 1,
-      at: query.state.dataUpdatedAt,
-    }))
-    .sort((a, b) => b.at - a.at);
+  const units = new Map<string, { indexes: number[]; size: number; at: number }>();
+  queries.forEach((query, index) => {
+    const name = persistUnitOf(query);
+    const unit = units.get(name) ?? { indexes: [], size: 0, at: 0 };
+    unit.indexes.push(index);
+    unit.size += JSON.stringify(query).length + 1;
+    unit.at = Math.max(unit.at, query.state.dataUpdatedAt);
+    units.set(name, unit);
+  });
+  const newestFirst = [...units.values()].sort((a, b) => b.at - a.at);
   let total = emptySize;
   const kept = new Set<number>();
-  for (const entry of newestFirst) {
-    if (total + entry.size > limit) continue;
-    total += entry.size;
-    kept.add(entry.index);
+  for (const unit of newestFirst) {
+    if (total + unit.size > limit) continue;
+    total += unit.size;
+    for (const index of unit.indexes) kept.add(index);
   }
   if (total > limit) return undefined;
   const fitting = queries.filter((_query, index) => kept.has(index));
   return JSON.stringify({ ...client, clientState: { ...client.clientState, queries: fitting } });
+}
+
+/** The cache as its areas want it written (see `registerPersistPolicy`). */
+function withPolicies(client: PersistedClient): PersistedClient {
+  const queries = applyPersistPolicies(client.clientState.queries);
+  return { ...client, clientState: { ...client.clientState, queries } };
 }
 
 function trySave(key: string, text: string): boolean {
@@ -72,13 +83,15 @@ function trySave(key: string, text: string): boolean {
 
 /**
  * Reads and writes the persisted query cache in local storage. Restoring rejects anything that is
- * unreadable, malformed or too large; writing drops the oldest entries until the cache fits.
+ * unreadable, malformed or too large; writing applies the areas' persist policies, then drops the
+ * oldest units until the cache fits.
  */
 export function createCachePersister(options: CachePersisterOptions = {}): Persister {
   const key = options.storageKey ?? CACHE_STORAGE_KEY;
   const maxChars = options.maxChars ?? MAX_PERSISTED_CACHE_CHARS;
   return {
-    persistClient(client) {
+    persistClient(written) {
+      const client = withPolicies(written);
       // A full storage quota halves the budget until the cache fits or nothing is left.
       let text = serializeWithin(client, maxChars);
       while (text !== undefined) {

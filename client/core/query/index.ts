@@ -17,6 +17,13 @@ export {
   type CachePersistence,
 } from './cachePersistence';
 export {
+  applyPersistPolicies,
+  persistUnitOf,
+  registerPersistPolicy,
+  type DehydratedQuery,
+  type PersistPolicy,
+} from './persistPolicies';
+export {
   browserNetworkState,
   isNetworkOnline,
   type NetworkState,

@@ -10,6 +10,8 @@ export const COLOR_MODE_KEY = 'colorMode';
 export const ENTER_KEY_BEHAVIOR_KEY = 'enterKeyBehavior';
 export const LANGUAGE_KEY = 'language';
 export const RECENT_EMOJIS_KEY = 'emoji_picker_recent_emojis';
+/** Per user: agent questions already answered (question id and answer), oldest first. */
+export const ANSWERED_QUESTIONS_KEY = 'answeredQuestions';
 
 // Accounts and sign-in (local unless named "session").
 export const MULTI_ACCOUNTS_KEY = 'multiAccounts';
