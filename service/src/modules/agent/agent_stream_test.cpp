@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "modules/messages/message_store.h"
 #include "modules/messages/messages_test_support.h"
 
 namespace nimbrel::service::agent {
@@ -96,7 +97,9 @@ TEST_F(AgentStreamTest, EveryScriptFollowsTheEventSequence) {
         EXPECT_EQ(str(e, "triggering_message_id"), m) << e;
         EXPECT_EQ(str(e, "thread_root_id"), m) << e;
       }
-      if (name == "status_update") EXPECT_EQ(str(e, "original_message_id"), client_id);
+      if (name == "status_update") {
+        EXPECT_EQ(str(e, "original_message_id"), client_id);
+      }
       if (name == "ai_chunk_broadcast") {
         // Each chunk holds the answer so far: never empty, and growing.
         EXPECT_FALSE(e.at("messages_until_now").as_array().empty());

@@ -54,7 +54,8 @@ TEST(AnswerPlan, StoredPartsFollowTheStreamedKinds) {
     for (const auto& p : parts) {
       const auto& o = p.as_object();
       const auto* m = o.if_contains("msg_type");
-      if (o.at("type") == type && (msg_type.empty() ? m == nullptr : m && *m == msg_type))
+      if (o.at("type").as_string() == type &&
+          (msg_type.empty() ? m == nullptr : m && m->is_string() && m->as_string() == msg_type))
         return &o;
     }
     return nullptr;

@@ -137,8 +137,8 @@ class Commands {
       Conversation::tell(ctx.sender, room.id, e);
       return std::nullopt;
     }
-    if (args.thread_root_id) {
-      auto root = store.find(room.id, *args.thread_root_id);
+    if (!args.thread_root_id.empty()) {
+      auto root = store.find(room.id, args.thread_root_id);
       if (!root || root->thread_root_id) {
         return invalid("thread_root_id is not a message of this conversation",
                        {{"original_message_id", original_id}});
@@ -150,9 +150,9 @@ class Commands {
     draft.role = kRoleUser;
     draft.user_id = user_id;
     draft.content = content_of(args.text, args.file_paths);
-    draft.thread_root_id = args.thread_root_id;
+    if (!args.thread_root_id.empty()) draft.thread_root_id = args.thread_root_id;
     draft.original_message_id = original_id;
-    draft.is_broadcast = args.is_broadcast && args.thread_root_id.has_value();
+    draft.is_broadcast = args.is_broadcast && !args.thread_root_id.empty();
     Conversation::tell(ctx.sender, room.id, accepted_event(original_id));
     Message stored = conversation_.post(std::move(draft));
     answer_if_due(conversation_, agent_, room, stored, args.mentions);
@@ -288,9 +288,8 @@ std::variant<SendArgs, SendArgsError> decode_send_message(const json::object& in
       if (!v->is_array()) throw InvalidArgs{"mentions must be a list"};
       args.mentions = v->as_array();
     }
-    args.thread_root_id = string_arg(in, "thread_root_id");
-    if (args.thread_root_id && args.thread_root_id->empty()) args.thread_root_id.reset();
-    if (args.thread_root_id && !rooms::is_message_id(*args.thread_root_id))
+    args.thread_root_id = string_arg(in, "thread_root_id").value_or("");
+    if (!args.thread_root_id.empty() && !rooms::is_message_id(args.thread_root_id))
       throw InvalidArgs{"thread_root_id is not a message id"};
     args.is_broadcast = bool_arg(in, "is_broadcast");
     if (utf8_length(args.text) > kMaxMessageChars)

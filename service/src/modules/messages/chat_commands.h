@@ -35,7 +35,7 @@ struct SendArgs {
   std::string text;
   std::vector<std::string> file_paths;
   json::array mentions;
-  std::optional<std::string> thread_root_id;
+  std::string thread_root_id;  // empty outside a reply thread
   bool is_broadcast = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/request_context.h"
 #include "core/response.h"
+#include "core/services.h"
 #include "modules/rooms/access.h"
 
 namespace nimbrel::service::messages {
@@ -14,15 +15,14 @@ namespace {
 constexpr int64_t kDefaultCandidates = 5;
 constexpr int64_t kMaxCandidates = 20;
 
-json::object candidate(const UserRecord& user, std::string_view result_type) {
-  return json::object{{"id", user.id},
-                      {"user_id", user.id},
-                      {"name", user.name},
-                      {"email", user.email},
-                      {"handle", user.handle},
-                      {"picture", user.picture.empty() ? json::value() : json::value(user.picture)},
-                      {"result_type", result_type},
-                      {"is_member", result_type == "MEMBER"}};
+// The person's service user record, with what the menu needs besides.
+json::object candidate(const UserRecord& user, const Settings& settings,
+                       std::string_view result_type) {
+  json::object o = user.to_json(settings);
+  o["user_id"] = user.id;
+  o["result_type"] = result_type;
+  o["is_member"] = result_type == "MEMBER";
+  return o;
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void register_mention_routes(Router& router, rooms::RoomDirectory& rooms) {
     for (const auto& row : rooms.store().search_members(actor.room.id, q, limit, 0)) {
       if (!row.member || out.size() >= static_cast<std::size_t>(limit)) continue;
       seen.insert(row.user.id);
-      out.push_back(candidate(row.user, "MEMBER"));
+      out.push_back(candidate(row.user, rooms.services().settings, "MEMBER"));
     }
     if (out.size() < static_cast<std::size_t>(limit) && !actor.room.is_dm()) {
       auto page = rooms.workspaces().search_members(actor.room.workspace_id, user.id, q,
@@ -55,7 +55,7 @@ void register_mention_routes(Router& router, rooms::RoomDirectory& rooms) {
       for (const auto& view : page.members) {
         if (out.size() >= static_cast<std::size_t>(limit)) break;
         if (seen.contains(view.user.id) || !view.membership.active()) continue;
-        out.push_back(candidate(view.user, "WS"));
+        out.push_back(candidate(view.user, rooms.services().settings, "WS"));
       }
     }
     return json_ok(json::object{{"success", true}, {"candidates", std::move(out)}});

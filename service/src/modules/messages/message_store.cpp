@@ -1,6 +1,7 @@
 #include "modules/messages/message_store.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 namespace nimbrel::service::messages {
@@ -12,6 +13,14 @@ constexpr const char* kColumns =
     " m.triggering_message_id, m.original_message_id, m.is_broadcast, m.thread_root_preview,"
     " m.grounding_metadata, m.created_at, m.edited_at, m.deleted_at, m.question_answer"
     " FROM messages m ";
+
+// Joins constant pieces of SQL (appending in place: GCC 12 at -O3 warns falsely on chains of
+// string operator+).
+std::string sql(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (auto part : parts) out.append(part);
+  return out;
+}
 
 Message read_row(const Statement& q) {
   Message m;
@@ -51,7 +60,7 @@ constexpr const char* kDeletedFilter =
 
 enum class Range { older, newer, newer_or_same, all_newest_first, all_oldest_first };
 
-std::string range_sql(Range range) {
+std::string_view range_sql(Range range) {
   switch (range) {
     case Range::older:
       return " AND m.id < ?5 ORDER BY m.id DESC LIMIT ?6";
@@ -87,7 +96,7 @@ void MessageStore::insert(const Message& m) {
 }
 
 std::optional<Message> MessageStore::find(std::string_view room_id, std::string_view id) {
-  Statement q(db_, std::string(kColumns) + "WHERE m.room_id = ? AND m.id = ?");
+  Statement q(db_, sql({kColumns, "WHERE m.room_id = ? AND m.id = ?"}));
   q.bind_all(room_id, id);
   if (!q.step()) return std::nullopt;
   return read_row(q);
@@ -96,8 +105,8 @@ std::optional<Message> MessageStore::find(std::string_view room_id, std::string_
 std::optional<Message> MessageStore::find_by_original(std::string_view room_id,
                                                       std::string_view user_id,
                                                       std::string_view original_message_id) {
-  Statement q(db_, std::string(kColumns) +
-                       "WHERE m.room_id = ? AND m.user_id = ? AND m.original_message_id = ?");
+  Statement q(db_, sql({kColumns,
+                        "WHERE m.room_id = ? AND m.user_id = ? AND m.original_message_id = ?"}));
   q.bind_all(room_id, user_id, original_message_id);
   if (!q.step()) return std::nullopt;
   return read_row(q);
@@ -105,9 +114,9 @@ std::optional<Message> MessageStore::find_by_original(std::string_view room_id,
 
 std::vector<Message> MessageStore::answers_to(std::string_view room_id,
                                               std::string_view triggering_id) {
-  Statement q(db_, std::string(kColumns) +
-                       "WHERE m.room_id = ? AND m.triggering_message_id = ? AND m.role = "
-                       "'assistant' AND m.deleted_at IS NULL ORDER BY m.id");
+  Statement q(db_, sql({kColumns,
+                        "WHERE m.room_id = ? AND m.triggering_message_id = ? AND m.role ="
+                        " 'assistant' AND m.deleted_at IS NULL ORDER BY m.id"}));
   q.bind_all(room_id, triggering_id);
   std::vector<Message> out;
   while (q.step()) out.push_back(read_row(q));
@@ -132,10 +141,9 @@ std::optional<std::string> MessageStore::highest_id() {
 
 Page MessageStore::page(const HistoryScope& scope, Direction direction,
                         const std::optional<std::string>& anchor, int64_t limit) {
-  const std::string base = std::string(kColumns) +
-                           (scope.thread_root_id ? kThreadScope : kRoomScope) + kDeletedFilter;
   auto fetch = [&](Range range, const std::optional<std::string>& bound, int64_t n) {
-    Statement q(db_, base + range_sql(range));
+    Statement q(db_, sql({kColumns, scope.thread_root_id ? kThreadScope : kRoomScope,
+                          kDeletedFilter, range_sql(range)}));
     q.bind(1, scope.room_id);
     q.bind(2, scope.thread_root_id);
     q.bind(3, scope.replies_view);
