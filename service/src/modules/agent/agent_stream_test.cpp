@@ -261,10 +261,11 @@ TEST_F(AgentStreamTest, AnsweringAQuestionContinuesOnceUnderTheQuestion) {
 TEST_F(AgentStreamTest, AgentAnswersInChannelsOnlyWhenMentioned) {
   std::string channel = create_room(owner, "general");
   auto s = join_stream(owner, channel);
+  auto second = join_stream(owner, channel);
   say(*s, channel, "no agent here", "1-0001");
   EXPECT_EQ(str(next_event(*s), "event"), "message_accepted");
   EXPECT_EQ(str(next_event(*s), "event"), "new_message");
-  EXPECT_FALSE(s->read(std::chrono::milliseconds(300)).has_value());
+  EXPECT_TRUE(events_before_signal(*s, *second, channel).empty());
 
   say(*s, channel, "{@}[Nimbrel](" + std::string(messages::kAgentUserId) + ") /echo hi", "1-0002",
       {{"mentions",

@@ -22,17 +22,8 @@ class ChatCommandsTest : public MessagesFixture {
     theirs = join_stream(member, room);
   }
 
-  // Every event the socket gets within a short while.
-  static std::vector<std::string> drain(testing::GatewayClient& socket) {
-    std::vector<std::string> names;
-    while (auto frame = socket.read(std::chrono::milliseconds(300))) {
-      const auto& payload = frame->at("payload").as_object();
-      names.push_back(frame->at("type") == "error"
-                          ? "gateway_error:" + std::string(payload.at("code").as_string())
-                          : std::string(payload.at("data").at("event").as_string()));
-    }
-    return names;
-  }
+  std::vector<std::string> drain_mine() { return events_before_signal(*mine, *theirs, room); }
+  std::vector<std::string> drain_theirs() { return events_before_signal(*theirs, *mine, room); }
 
   std::string room;
   std::unique_ptr<testing::GatewayClient> mine, theirs;
@@ -48,7 +39,7 @@ TEST_F(ChatCommandsTest, AcceptanceAndErrorsGoToTheSenderAloneAndResendsPostOnce
   EXPECT_EQ(str(posted, "user_id"), owner.id);
   EXPECT_EQ(str(posted, "user_name"), owner.name);
   EXPECT_EQ(posted.at("content").at(0).at("text"), "Hello team");
-  EXPECT_EQ(drain(*theirs), std::vector<std::string>{"new_message"});
+  EXPECT_EQ(drain_theirs(), std::vector<std::string>{"new_message"});
 
   // The same client id again (a retry after a lost connection): the stored message comes back
   // to the sender, nobody else hears of it, and it is stored once.
@@ -56,8 +47,8 @@ TEST_F(ChatCommandsTest, AcceptanceAndErrorsGoToTheSenderAloneAndResendsPostOnce
   EXPECT_EQ(str(next_event(*mine), "event"), "message_accepted");
   EXPECT_EQ(str(next_event(*mine), "id"), str(posted, "id"));
   say(*mine, room, "", "1700000000000-0002");
-  EXPECT_EQ(drain(*mine), std::vector<std::string>{"gateway_error:invalid_command"});
-  EXPECT_TRUE(drain(*theirs).empty());
+  EXPECT_EQ(drain_mine(), std::vector<std::string>{"gateway_error:invalid_command"});
+  EXPECT_TRUE(drain_theirs().empty());
   EXPECT_EQ(ids_of(history(room, "direction=before", owner)),
             std::vector<std::string>{str(posted, "id")});
 }
@@ -90,14 +81,15 @@ TEST_F(ChatCommandsTest, MalformedSendsAreInvalidCommands) {
     EXPECT_EQ(str(error, "code"), "invalid_command");
     EXPECT_EQ(error.at("details").at("stream_key"), rooms::chat_stream_key(room).c_str());
   }
-  EXPECT_TRUE(drain(*theirs).empty());
+  EXPECT_TRUE(drain_theirs().empty());
   EXPECT_TRUE(ids_of(history(room, "direction=before", owner)).empty());
 
   // Exactly 64,000 characters (here two bytes each) and attachments alone are fine.
   std::string longest;
   for (int i = 0; i < 64'000; ++i) longest += "\xc3\xa9";
   say(*mine, room, longest, "1-0002");
-  EXPECT_EQ(str(next_event(*mine), "event"), "message_accepted");
+  json::object accepted_longest = next_event(*mine);
+  EXPECT_EQ(str(accepted_longest, "event"), "message_accepted") << accepted_longest;
   next_event(*mine);
   say(*mine, room, "", "1-0003", {{"file_paths", json::array{"/docs/plan.pdf"}}});
   EXPECT_EQ(str(next_event(*mine), "event"), "message_accepted");
@@ -117,13 +109,13 @@ TEST_F(ChatCommandsTest, MoreThanSixtySendsAMinuteAreRateLimited) {
   EXPECT_EQ(str(limited, "event"), "error");
   EXPECT_EQ(str(limited, "code"), "rate_limited");
   EXPECT_EQ(str(limited, "original_message_id"), "1-2000");
-  EXPECT_EQ(drain(*theirs).size(), 60u);  // their new_message events, never the refusal
+  EXPECT_EQ(drain_theirs().size(), 60u);  // their new_message events, never the refusal
 
   // Others are not slowed down by one person's limit, and a minute later it lifts.
   say(*theirs, room, "still here", "1-3000");
   EXPECT_EQ(str(next_event(*theirs), "event"), "message_accepted");
   test_post("/__test/clock/advance", {{"seconds", 61}});
-  drain(*mine);
+  drain_mine();
   say(*mine, room, "after a minute", "1-2000");
   EXPECT_EQ(str(next_event(*mine), "event"), "message_accepted");
 }
@@ -132,7 +124,7 @@ TEST_F(ChatCommandsTest, RepliesAndTypingReachTheRoomAsTheClientMatchesThem) {
   say(*mine, room, "Root", "1-0001");
   next_event(*mine);
   const std::string root = str(next_event(*mine), "id");
-  drain(*theirs);
+  drain_theirs();
 
   say(*theirs, room, "A reply", "1-0002", {{"thread_root_id", root}, {"is_broadcast", true}});
   EXPECT_EQ(str(next_event(*theirs), "event"), "message_accepted");
@@ -144,7 +136,7 @@ TEST_F(ChatCommandsTest, RepliesAndTypingReachTheRoomAsTheClientMatchesThem) {
   EXPECT_EQ(str(meta, "event"), "reply_metadata_update");
   EXPECT_EQ(meta.at("total_reply_count"), 1);
   EXPECT_EQ(meta.at("first_participant_ids").at(0), member.id.c_str());
-  drain(*theirs);
+  drain_theirs();
 
   command(*mine, room, "typing_started", {{"channel_id", room}, {"thread_root_id", nullptr}});
   json::object typing = next_event(*theirs);
@@ -154,7 +146,7 @@ TEST_F(ChatCommandsTest, RepliesAndTypingReachTheRoomAsTheClientMatchesThem) {
   EXPECT_EQ(typing.at("thread_root_id"), "");
   command(*mine, room, "typing_stopped", {{"channel_id", room}, {"thread_root_id", root}});
   EXPECT_EQ(str(next_event(*theirs), "thread_root_id"), root);
-  EXPECT_TRUE(drain(*mine).empty());  // one's own typing never comes back
+  EXPECT_TRUE(drain_mine().empty());  // one's own typing never comes back
 }
 
 TEST_F(ChatCommandsTest, PeopleBlockedFromPostingAreRefusedQuietly) {
@@ -166,7 +158,7 @@ TEST_F(ChatCommandsTest, PeopleBlockedFromPostingAreRefusedQuietly) {
   EXPECT_EQ(str(refused, "event"), "error");
   EXPECT_EQ(str(refused, "code"), "forbidden");
   EXPECT_EQ(str(refused, "original_message_id"), "1-0001");
-  EXPECT_TRUE(drain(*mine).empty());
+  EXPECT_TRUE(drain_mine().empty());
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ class HistoryTest : public MessagesFixture {
     HttpResult r = client.send_json(http::verb::post, "/__test/messages/seed", body, "");
     EXPECT_EQ(r.status, 200) << r.body;
     std::vector<std::string> ids;
-    for (const auto& id : r.json().at("ids").as_array()) ids.emplace_back(id.as_string());
+    const json::value answer = r.json();
+    for (const auto& id : answer.at("ids").as_array()) ids.emplace_back(id.as_string());
     return ids;
   }
 
@@ -212,8 +213,9 @@ TEST_F(HistoryTest, IdsStayAboveStoredOnesAfterARestart) {
 
   server.restart();
   HttpClient after(server.port());
-  HttpResult ticket =
-      after.get("/api/v1/workspaces/" + workspace_id + "/realtime/ticket", owner.token);
+  // The issuer names the port, which a restart changes: sign in again.
+  const std::string token = server.sign_in(owner.email, owner.name);
+  HttpResult ticket = after.get("/api/v1/workspaces/" + workspace_id + "/realtime/ticket", token);
   ASSERT_EQ(ticket.status, 200) << ticket.body;
   testing::GatewayClient socket(
       server.port(), "/ws/v1/gateway/?ticket=" + std::string(ticket.json().at("ticket").as_string()));

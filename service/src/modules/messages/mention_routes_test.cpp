@@ -9,6 +9,7 @@ namespace {
 
 using testing::HttpResult;
 using testing::MessagesFixture;
+using testing::Person;
 
 TEST_F(MessagesFixture, MentionSearchListsRoomMembersBeforeTheWorkspace) {
   std::string room = create_room(owner, "general");
@@ -17,7 +18,8 @@ TEST_F(MessagesFixture, MentionSearchListsRoomMembersBeforeTheWorkspace) {
     HttpResult r = get("/api/v1/channels/" + room + "/mentions/search?" + query, who);
     EXPECT_EQ(r.status, 200) << r.body;
     std::vector<std::string> rows;
-    for (const auto& c : r.json().at("candidates").as_array())
+    const json::value body = r.json();
+    for (const auto& c : body.at("candidates").as_array())
       rows.push_back(std::string(c.at("name").as_string()) + "/" +
                      std::string(c.at("result_type").as_string()));
     return rows;

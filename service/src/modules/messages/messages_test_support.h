@@ -55,7 +55,7 @@ class MessagesFixture : public rooms::testing::RoomsFixture {
                   const std::string& client_id, json::object extra = {}) {
     extra["message"] = text;
     extra["original_message_id"] = client_id;
-    extra["file_paths"] = json::array{};
+    if (!extra.contains("file_paths")) extra["file_paths"] = json::array{};
     command(socket, room, "send_message", std::move(extra));
   }
 
@@ -94,6 +94,22 @@ class MessagesFixture : public rooms::testing::RoomsFixture {
   static std::string str(const json::object& o, std::string_view key) {
     const auto* v = o.if_contains(key);
     return v && v->is_string() ? std::string(v->as_string()) : std::string();
+  }
+
+  // What `watched` received before a typing signal sent from `other` (another socket in the room):
+  // everything already on its way to `watched` arrives before that signal. Reads that time out
+  // leave a socket unusable, so "nothing more came" is shown this way.
+  static std::vector<std::string> events_before_signal(GatewayClient& watched, GatewayClient& other,
+                                                       const std::string& room) {
+    command(other, room, "typing_stopped", {{"channel_id", room}, {"thread_root_id", "signal"}});
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+      json::object e = next_event(watched);
+      if (str(e, "event") == "typing_stopped" && str(e, "thread_root_id") == "signal") break;
+      names.push_back(str(e, "event") == "gateway_error" ? "gateway_error:" + str(e, "code")
+                                                         : str(e, "event"));
+    }
+    return names;
   }
 
   json::object history(const std::string& room, const std::string& query, const Person& who) {
