@@ -188,6 +188,20 @@ describe('rooms requests against the stand-in service', () => {
     expect(isRoomAccessLost(await failure(rooms.getRoomMeta(roomId)))).toBe(true);
   });
 
+  it('a batch with failed entries still resolves, with the failures listed', async () => {
+    const roomId = await newChannel();
+    as(owner);
+    const added = await rooms.batchAddRoomMembers(roomId, [
+      { id: member.userId, email: member.email, role: ERoomRole.Member },
+      { id: 'pending:not-an-address', email: 'not-an-address', role: ERoomRole.Guest },
+    ]);
+    expect(added).toMatchObject({ addedCount: 1, invitedCount: 0, errorCount: 1 });
+    expect(added.results.find((r) => !r.success)).toMatchObject({
+      email: 'not-an-address',
+      error: expect.stringMatching(/\S/),
+    });
+  });
+
   it('a room the caller cannot read answers null to the loader without failing another room', async () => {
     const shared = await newChannel();
     await addMember(shared);
