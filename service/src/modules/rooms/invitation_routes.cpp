@@ -267,8 +267,10 @@ void register_invitation_routes(Router& router, Services& services, RoomDirector
                          {"code", e.code()}});
       }
     }
+    // The request itself succeeded whatever its entries did: a false "success" would make the
+    // client take the whole batch as refused and drop the per-entry results it shows.
     json::object body;
-    body["success"] = errors == 0;
+    body["success"] = true;
     body["added_count"] = added;
     body["invited_count"] = invited;
     body["error_count"] = errors;

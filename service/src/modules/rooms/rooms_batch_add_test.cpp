@@ -48,7 +48,8 @@ TEST_F(RoomBatchAdd, EachEntrySucceedsOrFailsOnItsOwn) {
   EXPECT_EQ(answer.at("added_count"), 1);
   EXPECT_EQ(answer.at("invited_count"), 2);
   EXPECT_EQ(answer.at("error_count"), 4);
-  EXPECT_FALSE(answer.at("success").as_bool());
+  // Failed entries do not fail the request: the client reads them from the results.
+  EXPECT_TRUE(answer.at("success").as_bool());
   auto results = results_by_email(answer);
   EXPECT_EQ(results.at(member.email).at("status"), "added");
   EXPECT_EQ(results.at(member2.email).at("status"), "already_member");
