@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Stand-in service benchmarks: gateway fan-out of one stream to 1,000 sockets, side by side with
-# an equivalent server on Node's `ws`, and small-GET throughput with wrk. Builds nothing: the
+# an equivalent server on Node's `ws`, small-GET throughput with wrk, and the rooms requests the
+# member loader and room screens send (by-ids for 100 members, meta) with wrk. Builds nothing: the
 # binaries come from build/bench/bin or build/bin (override with BIN_DIR). Loopback only; every
 # loop is bounded. Prints Markdown.
 #
-# Usage: bench/service/run.sh [all|fanout|get]   (default all)
+# Usage: bench/service/run.sh [all|fanout|get|rooms]   (default all)
 # Settings: CLIENTS, ROUNDS, REPEATS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 MODE=${1:-all}
 case "$MODE" in
-  all | fanout | get) ;;
+  all | fanout | get | rooms) ;;
   *)
-    echo "usage: bench/service/run.sh [all|fanout|get]" >&2
+    echo "usage: bench/service/run.sh [all|fanout|get|rooms]" >&2
     exit 2
     ;;
 esac
@@ -29,7 +30,7 @@ BIN=${BIN_DIR:-}
 if [ -z "$BIN" ]; then
   for dir in build/bench/bin build/bin; do
     if [ -x "$dir/nimbrel-service" ] &&
-      { [ "$MODE" = get ] || [ -x "$dir/nimbrel-fanout-driver" ]; }; then
+      { [ "$MODE" = get ] || [ "$MODE" = rooms ] || [ -x "$dir/nimbrel-fanout-driver" ]; }; then
       BIN=$dir
       break
     fi
@@ -43,6 +44,7 @@ fi
 tools=()
 [ "$MODE" != get ] && tools+=(node)
 [ "$MODE" != fanout ] && tools+=(wrk)
+[ "$MODE" = rooms ] && tools+=(jq)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "bench/service/run.sh: $tool is missing" >&2; exit 1; }
 done
@@ -77,11 +79,13 @@ wait_for_port() {
   return 1
 }
 
-"$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/data" --test-mode \
-  >"$work/service.log" 2>&1 &
-service_pid=$!
-pids+=($service_pid)
-service_port=$(wait_for_port "$work/service.log" "^listening on ")
+if [ "$MODE" != rooms ]; then
+  "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/data" --test-mode \
+    >"$work/service.log" 2>&1 &
+  service_pid=$!
+  pids+=($service_pid)
+  service_port=$(wait_for_port "$work/service.log" "^listening on ")
+fi
 
 fanout() {
   node bench/service/ws_fanout_server.mjs 0 >"$work/node.log" 2>&1 &
@@ -172,6 +176,47 @@ get_rps() {
   echo
 }
 
-[ "$MODE" != get ] && fanout
-[ "$MODE" != fanout ] && get_rps
+# By-ids for 100 members of one room and the room's meta, as the room owner of the demo data set.
+rooms_p99() {
+  "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/rooms-data" --test-mode --seed demo \
+    --allow-origin http://bench.invalid >"$work/rooms.log" 2>&1 &
+  pids+=($!)
+  local port setup
+  port=$(wait_for_port "$work/rooms.log" "^listening on ")
+  setup=$(node bench/service/rooms_setup.mjs "http://127.0.0.1:$port")
+  local token room body
+  token=$(jq -r .token <<<"$setup")
+  room=$(jq -r .room <<<"$setup")
+  body=$(jq -c '{ids: .ids}' <<<"$setup")
+  echo "### Rooms: by-ids (100 members) and meta (wrk, 2 threads, $WRK_CONNECTIONS connections, ${WRK_SECONDS} s)"
+  echo
+  echo "| request | requests/s | p50 | p99 | non-2xx |"
+  echo "|---|---|---|---|---|"
+  local name method path out
+  for name in by-ids meta; do
+    if [ "$name" = by-ids ]; then
+      method=POST path="/api/v1/channels/$room/members/by-ids"
+    else
+      method=GET path="/api/v1/channels/$room/meta" body=""
+    fi
+    out=$(BENCH_METHOD=$method BENCH_PATH=$path BENCH_BODY=$body BENCH_TOKEN=$token \
+      wrk -t2 -c"$WRK_CONNECTIONS" -d"${WRK_SECONDS}s" --latency -s bench/service/rooms.lua \
+      "http://127.0.0.1:$port")
+    echo "| $method $name | $(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out") |" \
+      "$(awk '$1 == "50%" { print $2 }' <<<"$out") | $(awk '$1 == "99%" { print $2 }' <<<"$out") |" \
+      "$(awk '$1 == "non2xx" { print $2 }' <<<"$out") |"
+  done
+  echo
+}
+
+case "$MODE" in
+  fanout) fanout ;;
+  get) get_rps ;;
+  rooms) rooms_p99 ;;
+  all)
+    fanout
+    get_rps
+    rooms_p99
+    ;;
+esac
 exit 0

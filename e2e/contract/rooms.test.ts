@@ -63,7 +63,9 @@ describe('rooms requests against the stand-in service', () => {
   };
 
   beforeAll(async () => {
-    service = await startService();
+    // Channels exist only in team workspaces, and only the demo data set has one: its owner
+    // makes the rooms here.
+    service = await startService({ seed: 'demo' });
     // The settings are read once, when the API module is first loaded: point them at this
     // service before any client module that reaches it is imported.
     (globalThis as { __RUNTIME_ENV__?: unknown }).__RUNTIME_ENV__ = { apiUrl: service.origin };
@@ -72,10 +74,17 @@ describe('rooms requests against the stand-in service', () => {
     loaders = await import('../../client/rooms/memberLoader');
     ({ isRoomAccessLost } = await import('../../client/rooms/roomAccess'));
     [owner, member, outsider] = await Promise.all([
-      person('owner'),
+      signInOverApi(service.origin, APP_ORIGIN, 'avery@example.test'),
       person('member'),
       person('outsider'),
     ]);
+    const { workspaces } = (await raw(owner, 'GET', '/api/v1/users/me/workspaces')) as {
+      workspaces: { id: string; type: string; role: string }[];
+    };
+    const team = workspaces.find((w) => w.type === 'TEAM' && w.role === 'OWNER');
+    if (!team) throw new Error('the demo data set has no team workspace owned by its first person');
+    owner = { ...owner, workspaceId: team.id };
+    await raw(owner, 'POST', '/api/v1/users/active_workspace', { workspace_id: team.id });
     // The member joins the owner's workspace the way an invited person does.
     const { invitation } = (await raw(
       owner,
@@ -177,6 +186,20 @@ describe('rooms requests against the stand-in service', () => {
     await rooms.removeRoomMember(roomId, member.userId);
     as(member);
     expect(isRoomAccessLost(await failure(rooms.getRoomMeta(roomId)))).toBe(true);
+  });
+
+  it('a batch with failed entries still resolves, with the failures listed', async () => {
+    const roomId = await newChannel();
+    as(owner);
+    const added = await rooms.batchAddRoomMembers(roomId, [
+      { id: member.userId, email: member.email, role: ERoomRole.Member },
+      { id: 'pending:not-an-address', email: 'not-an-address', role: ERoomRole.Guest },
+    ]);
+    expect(added).toMatchObject({ addedCount: 1, invitedCount: 0, errorCount: 1 });
+    expect(added.results.find((r) => !r.success)).toMatchObject({
+      email: 'not-an-address',
+      error: expect.stringMatching(/\S/),
+    });
   });
 
   it('a room the caller cannot read answers null to the loader without failing another room', async () => {

@@ -17,8 +17,8 @@ const HARNESS_DIR = path.join(path.dirname(fileURLToPath(import.meta.url)), 'rea
 const KEY_A = 'channel:11111111-1111-4111-8111-111111111111::chat';
 const KEY_B = 'channel:22222222-2222-4222-8222-222222222222::chat';
 const FOREIGN_WORKSPACE = '33333333-3333-4333-8333-333333333333';
-// Commands on a granted chat stream come back as errors naming the command, in arrival order.
-const UNHANDLED = 'commands on channel::chat streams are not handled';
+// Commands no module handles come back as errors naming the command, in arrival order.
+const UNHANDLED = 'unknown command';
 
 type Win = Window & { realtime: RealtimeHarness };
 

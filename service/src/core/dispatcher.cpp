@@ -4,6 +4,7 @@
 
 #include "auth/token_verifier.h"
 #include "core/services.h"
+#include "core/url.h"
 
 namespace nimbrel::service {
 
@@ -196,7 +197,83 @@ Dispatcher::Prepared Dispatcher::prepare(const Request& request, const std::stri
     p.response =
         json_error(http::status::internal_server_error, "INTERNAL_ERROR", "Internal server error");
   }
+  if (!p.response && services_.settings.test_mode && !p.route->options.test_only &&
+      !services_.test.faults.empty()) {
+    apply_fault(p);
+  }
   return p;
+}
+
+void Dispatcher::apply_fault(Prepared& p) {
+  RequestContext& ctx = *p.context;
+  std::optional<std::string> user_id;  // looked up once, only when a rule names a user id
+  auto user_matches = [&](std::string_view user) {
+    if (!ctx.principal) return false;
+    if (user.find('@') != std::string_view::npos) return lowercase(ctx.principal->email) == user;
+    if (!user_id) {
+      auto record = services_.users.find_by_sub(ctx.principal->sub);
+      user_id = record ? record->id : std::string();
+    }
+    return *user_id == user;
+  };
+  p.fault =
+      services_.test.faults.match(http::to_string(ctx.request.method()), ctx.path, user_matches);
+  if (!p.fault || p.fault->status == 0) return;
+  Response r;
+  r.status = static_cast<http::status>(p.fault->status);
+  r.body = p.fault->body;
+  p.response = std::move(r);
+}
+
+void Dispatcher::log_request(const Prepared& p, int status) {
+  if (!services_.settings.test_mode || !p.context) return;
+  if (p.route && p.route->options.test_only) return;
+  const RequestContext& ctx = *p.context;
+  auto target = split_target(ctx.request.target());
+  LoggedRequest entry;
+  entry.at = iso8601(services_.clock.now());
+  entry.method = std::string(http::to_string(ctx.request.method()));
+  entry.path = target ? target->raw_path : std::string(ctx.request.target());
+  if (entry.path.starts_with("/__test/")) return;
+  entry.route_path = ctx.path.empty() ? entry.path : ctx.path;
+  for (const auto& [key, value] : ctx.query) {
+    json::value& slot = entry.query[key];
+    if (slot.is_null()) {
+      slot = value;
+    } else {
+      if (!slot.is_array()) slot = json::array{slot};
+      slot.as_array().push_back(json::value(value));
+    }
+  }
+  if (ctx.principal) {
+    entry.user_email = lowercase(ctx.principal->email);
+    if (auto user = services_.users.find_by_sub(ctx.principal->sub)) entry.user_id = user->id;
+  }
+  static constexpr std::string_view kLoggedHeaders[] = {
+      "Content-Type",  "Accept",       "Cache-Control", "X-Force-Refresh", "Origin",
+      "If-None-Match", "sentry-trace", "baggage",       "Auth0-Client"};
+  for (auto name : kLoggedHeaders) {
+    if (auto it = ctx.request.find(name); it != ctx.request.end()) {
+      entry.headers[lowercase(name)] = std::string(it->value());
+    }
+  }
+  // Only whether a credential came and of what kind: the token itself is never kept.
+  if (auto it = ctx.request.find(http::field::authorization); it != ctx.request.end()) {
+    std::string_view value = it->value();
+    entry.headers["authorization"] = std::string(value.substr(0, value.find(' ')));
+  }
+  static constexpr std::size_t kMaxLoggedBody = 64 * 1024;
+  const std::string& body = ctx.request.body();
+  std::string_view type = ctx.header(http::field::content_type);
+  if (!body.empty() && body.size() <= kMaxLoggedBody && entry.route_path.starts_with("/api/") &&
+      lowercase(type.substr(0, type.find(';'))) == "application/json") {
+    json::error_code ec;
+    json::value parsed = json::parse(body, ec);
+    if (!ec) entry.body = std::move(parsed);
+  }
+  entry.status = status;
+  if (p.fault) entry.fault_id = p.fault->rule_id;
+  services_.test.requests.add(std::move(entry));
 }
 
 Response Dispatcher::run(Prepared& p) {

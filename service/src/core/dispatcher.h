@@ -9,6 +9,7 @@
 #include "core/response.h"
 #include "core/router.h"
 #include "core/streams.h"
+#include "core/test_switches.h"
 
 namespace nimbrel::service {
 
@@ -24,6 +25,8 @@ class Dispatcher {
     std::optional<Response> response;  // set when the request is already answered
     const Route* route = nullptr;
     std::unique_ptr<RequestContext> context;
+    // Test mode: a request-fault rule that fired for this request.
+    std::optional<FaultAction> fault;
   };
 
   // Chooses the body limit from the header alone, before the body is read.
@@ -39,8 +42,13 @@ class Dispatcher {
   // the fuzzer without a socket).
   Response handle(const Request& request, const std::string& peer_address, bool peer_is_loopback);
 
+  // Test mode: adds the request and its answer's status (0 for upgrades) to the request log that
+  // tests read. The test switches' own requests are left out.
+  void log_request(const Prepared& prepared, int status);
+
  private:
   std::optional<Response> authenticate(RequestContext& ctx, const Route& route);
+  void apply_fault(Prepared& prepared);
   const Router& router_;
   Services& services_;
 };

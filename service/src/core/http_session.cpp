@@ -1,5 +1,6 @@
 #include "core/http_session.h"
 
+#include <algorithm>
 #include <array>
 #include <boost/beast/websocket.hpp>
 
@@ -34,6 +35,12 @@ asio::awaitable<void> drain(beast::tcp_stream& stream) {
     if (rec) break;
     total += n;
   }
+}
+
+asio::awaitable<void> pause(std::chrono::milliseconds how_long) {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  timer.expires_after(how_long);
+  co_await timer.async_wait(as_tuple(use_awaitable));
 }
 
 }  // namespace
@@ -127,8 +134,18 @@ asio::awaitable<void> run_http_session(tcp::socket socket, Dispatcher& dispatche
     bool keep_alive = request.keep_alive();
     HeaderList cors = dispatcher.cors_headers(request);
     Dispatcher::Prepared prepared = dispatcher.prepare(request, peer, loopback);
+    const int fault_delay_ms = prepared.fault ? prepared.fault->delay_ms : 0;
+
+    if (prepared.fault && prepared.fault->drop) {
+      // A lost connection as the client sees it: no answer at all.
+      dispatcher.log_request(prepared, 0);
+      if (fault_delay_ms > 0) co_await pause(std::chrono::milliseconds(fault_delay_ms));
+      break;
+    }
 
     if (!prepared.response && prepared.route && prepared.route->kind != RouteKind::http) {
+      dispatcher.log_request(prepared, 0);
+      if (fault_delay_ms > 0) co_await pause(std::chrono::milliseconds(fault_delay_ms));
       if (prepared.route->kind == RouteKind::websocket) {
         WebSocketUpgrade upgrade(stream, request, cors);
         try {
@@ -156,11 +173,9 @@ asio::awaitable<void> run_http_session(tcp::socket socket, Dispatcher& dispatche
     bool delayed =
         services.test.delay_ms > 0 && !(prepared.route && prepared.route->options.test_only);
     Response response = dispatcher.run(prepared);
-    if (delayed) {
-      asio::steady_timer timer(co_await asio::this_coro::executor);
-      timer.expires_after(std::chrono::milliseconds(services.test.delay_ms));
-      co_await timer.async_wait(as_tuple(use_awaitable));
-    }
+    dispatcher.log_request(prepared, static_cast<int>(response.status));
+    int delay_ms = std::max(delayed ? services.test.delay_ms : 0, fault_delay_ms);
+    if (delay_ms > 0) co_await pause(std::chrono::milliseconds(delay_ms));
     bool ok = co_await write_response(stream, std::move(response), cors, version, keep_alive);
     if (!ok || !keep_alive) break;
   }

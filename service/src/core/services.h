@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,10 @@
 namespace nimbrel::service {
 
 class TokenVerifier;
+
+namespace rooms {
+class RoomDirectory;
+}
 
 // Everything a module needs, handed to register_routes. All members are used from the single
 // I/O thread; only `clock` may be adjusted from elsewhere (tests).
@@ -50,6 +56,17 @@ struct Services {
 
   // Run after an account was marked deleted, e.g. to end its sign-in sessions.
   std::vector<std::function<void(const UserRecord&)>> account_deleted_hooks{};
+  // Provided by the rooms module (modules/rooms/room_directory.h): rooms, members and roles for
+  // the modules that build on them. Null until that module registered.
+  std::shared_ptr<rooms::RoomDirectory> rooms{};
+
+  // Run by the workspaces module after someone accepted a workspace invitation and is a member
+  // (also when they accept one they had accepted before, so hooks must be idempotent).
+  // Arguments: invitation id, workspace id, user id. A hook may answer the id of the room the
+  // invitation came from; the first answer is what the person is taken to.
+  std::vector<std::function<std::optional<std::string>(
+      std::string_view invitation_id, std::string_view workspace_id, std::string_view user_id)>>
+      invitation_accepted{};
 
   // Run once when the server begins shutting down (close sockets, flush state).
   std::vector<std::function<void()>> shutdown_hooks;

@@ -12,22 +12,24 @@ constexpr std::string_view kColumns =
     "id, sub, email, name, picture, handle, handle_changed_at, location_str, created_at, "
     "deleted_at";
 
-UserRecord read_user(const Statement& q) {
-  UserRecord u;
-  u.id = q.column_text(0);
-  u.sub = q.column_text(1);
-  u.email = q.column_text(2);
-  u.name = q.column_text(3);
-  u.picture = q.column_text(4);
-  u.handle = q.column_text(5);
-  u.handle_changed_at = q.column_optional_text(6);
-  u.location_str = q.column_optional_text(7);
-  u.created_at = q.column_text(8);
-  u.deleted_at = q.column_optional_text(9);
-  return u;
-}
+UserRecord read_user(const Statement& q) { return read_user_row(q, 0); }
 
 }  // namespace
+
+UserRecord read_user_row(const Statement& q, int c) {
+  UserRecord u;
+  u.id = q.column_text(c);
+  u.sub = q.column_text(c + 1);
+  u.email = q.column_text(c + 2);
+  u.name = q.column_text(c + 3);
+  u.picture = q.column_text(c + 4);
+  u.handle = q.column_text(c + 5);
+  u.handle_changed_at = q.column_optional_text(c + 6);
+  u.location_str = q.column_optional_text(c + 7);
+  u.created_at = q.column_text(c + 8);
+  u.deleted_at = q.column_optional_text(c + 9);
+  return u;
+}
 
 std::string lowercase(std::string_view text) {
   std::string out(text);

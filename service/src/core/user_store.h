@@ -57,4 +57,12 @@ class UserStore {
 
 std::string lowercase(std::string_view text);
 
+// The columns of "users" aliased as "u", in the order read_user_row expects, for other tables'
+// joins with the person.
+inline constexpr std::string_view kUserJoinColumns =
+    "u.id, u.sub, u.email, u.name, u.picture, u.handle, u.handle_changed_at, u.location_str, "
+    "u.created_at, u.deleted_at";
+// Reads those columns starting at `first`.
+UserRecord read_user_row(const Statement& q, int first);
+
 }  // namespace nimbrel::service

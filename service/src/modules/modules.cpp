@@ -5,7 +5,9 @@
 #include "modules/downloads/downloads_module.h"
 #include "modules/error_reports/error_reports_module.h"
 #include "modules/idp/idp_module.h"
+#include "modules/messages/messages_module.h"
 #include "modules/realtime/realtime_module.h"
+#include "modules/rooms/rooms_module.h"
 #include "modules/seed/seed_module.h"
 #include "modules/test_mode/test_mode_module.h"
 #include "modules/tickets/tickets_module.h"
@@ -25,6 +27,8 @@ void register_all_modules(Router& router, Services& services) {
   error_reports::register_routes(router, services);
   tickets::register_routes(router, services);
   realtime::register_routes(router, services);
+  rooms::register_routes(router, services);
+  messages::register_routes(router, services);
   test_mode::register_routes(router, services);
 }
 

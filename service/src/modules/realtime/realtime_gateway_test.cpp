@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "modules/realtime/gateway.h"
 #include "modules/realtime/realtime_module.h"
+#include "testing/gateway_client.h"
 #include "testing/test_server.h"
 
 namespace nimbrel::service::realtime {
@@ -17,71 +18,9 @@ namespace {
 
 namespace websocket = beast::websocket;
 using namespace std::chrono_literals;
+using testing::GatewayClient;
 using testing::HttpClient;
 using testing::TestServer;
-
-// A blocking gateway client with read time-outs, so a missing frame fails the test instead of
-// hanging it.
-class GatewayClient {
- public:
-  GatewayClient(unsigned short port, const std::string& target, const std::string& origin = "")
-      : ws_(io_) {
-    beast::get_lowest_layer(ws_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    if (!origin.empty()) {
-      ws_.set_option(websocket::stream_base::decorator(
-          [origin](websocket::request_type& req) { req.set(http::field::origin, origin); }));
-    }
-    ws_.handshake(response_, "127.0.0.1:" + std::to_string(port), target, handshake_error_);
-  }
-
-  bool open() const { return !handshake_error_; }
-  const websocket::response_type& refusal() const { return response_; }
-
-  void send_text(const std::string& text) {
-    ws_.text(true);
-    ws_.write(asio::buffer(text));
-  }
-  void send(const json::value& frame) { send_text(json::serialize(frame)); }
-  void send(std::string_view type, json::object payload) {
-    send(json::object{{"v", 1}, {"type", type}, {"payload", std::move(payload)}});
-  }
-
-  // The next frame, or nothing when none came in time or the socket closed.
-  std::optional<json::value> read(std::chrono::milliseconds timeout = 5s) {
-    beast::flat_buffer buffer;
-    std::optional<beast::error_code> result;
-    ws_.async_read(buffer, [&](beast::error_code ec, std::size_t) { result = ec; });
-    io_.restart();
-    io_.run_for(timeout);
-    if (!result) {
-      // Give up on this read; the socket is not usable for reads afterwards.
-      beast::get_lowest_layer(ws_).cancel();
-      io_.restart();
-      io_.run_for(1s);
-      return std::nullopt;
-    }
-    if (*result) {
-      closed_ = true;
-      return std::nullopt;
-    }
-    return json::parse(beast::buffers_to_string(buffer.data()));
-  }
-
-  json::value expect(std::chrono::milliseconds timeout = 5s) {
-    auto frame = read(timeout);
-    if (!frame) throw std::runtime_error("no frame arrived");
-    return *frame;
-  }
-
-  bool closed() const { return closed_; }
-
- private:
-  asio::io_context io_;
-  websocket::stream<beast::tcp_stream> ws_;
-  websocket::response_type response_;
-  beast::error_code handshake_error_;
-  bool closed_ = false;
-};
 
 class RealtimeGatewayTest : public ::testing::Test {
  protected:
@@ -216,10 +155,10 @@ TEST_F(RealtimeGatewayTest, AnswersBadFramesAndRefusedStreamsWithErrorsAndStaysU
       {R"({"v":1,"type":"command","payload":{"name":"send_message","stream_key":")" + closed_room +
            R"(","args":{}}})",
        "forbidden", closed_room},
-      // Granted, but no module handles chat commands yet.
-      {R"({"v":1,"type":"command","payload":{"name":"send_message","stream_key":")" + room_key_ +
+      // Granted, but no module handles this command.
+      {R"({"v":1,"type":"command","payload":{"name":"no_such_command","stream_key":")" + room_key_ +
            R"(","args":{}}})",
-       "unknown_stream_type", room_key_},
+       "invalid_command", room_key_},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frame);

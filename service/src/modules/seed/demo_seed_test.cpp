@@ -6,6 +6,7 @@
 
 #include "core/database.h"
 #include "core/services.h"
+#include "modules/rooms/room_directory.h"
 #include "testing/test_server.h"
 
 namespace nimbrel::service::seed {
@@ -30,7 +31,10 @@ std::string snapshot(Database& db) {
         "SELECT id || name || type || COALESCE(subdomain, '-') || auto_admission_enabled"
         " FROM workspaces ORDER BY id",
         "SELECT workspace_id || user_id || role || visibility || status || is_blocked || seq"
-        " FROM workspace_members ORDER BY workspace_id, user_id"}) {
+        " FROM workspace_members ORDER BY workspace_id, user_id",
+        "SELECT id || workspace_id || kind || name || COALESCE(canonical_name, '-') FROM rooms"
+        " ORDER BY id",
+        "SELECT room_id || user_id || role || seq FROM room_members ORDER BY room_id, user_id"}) {
     Statement q(db, sql);
     while (q.step()) out += q.column_text(0) + "\n";
   }
@@ -97,6 +101,45 @@ TEST(DemoSeed, ANewcomerSeesPeopleRolesAndAvatars) {
   std::string newcomer = server.sign_in("robin@example.test", "Robin");
   list = client.get("/api/v1/users/me/workspaces", newcomer).json();
   EXPECT_EQ(list.at("active_workspace_id").as_string(), kHarborLabsId);
+}
+
+TEST(DemoSeed, RoomsForEveryoneAndAHookToGiveThemHistory) {
+  TestServer server(demo_options());
+  HttpClient client(server.port());
+  std::string avery = server.sign_in(std::string(kSocialSignInEmail));
+
+  json::value channel =
+      client.get("/api/v1/channels/" + std::string(kProductLaunchRoomId) + "/meta", avery).json();
+  EXPECT_EQ(channel.at("meta").at("member_count"), 6);
+  EXPECT_EQ(channel.at("meta").at("system_key"), "channels");
+  EXPECT_EQ(channel.at("meta").at("is_external"), true);  // the guest from Northwind
+  json::value shared =
+      client.get("/api/v1/channels/" + std::string(kPartnershipThreadId) + "/meta", avery).json();
+  EXPECT_EQ(shared.at("meta").at("system_key"), "external_threads");
+
+  // Everybody has a private thread; Avery has direct messages in both workspaces.
+  rooms::RoomStore& store = rooms::directory(server.app().services()).store();
+  Statement q(
+      server.app().services().db,
+      "SELECT u.email, r.kind, COUNT(*) FROM room_members m JOIN rooms r ON r.id = m.room_id"
+      " JOIN users u ON u.id = m.user_id GROUP BY u.email, r.kind");
+  std::map<std::string, int64_t> rooms_by;
+  while (q.step()) rooms_by[q.column_text(0) + " " + q.column_text(1)] = q.column_int(2);
+  for (const char* person : {"avery@example.test", "priya@example.test", "mateo@example.test",
+                             "sam@example.test", "lena@northwind.test"}) {
+    EXPECT_GE(rooms_by[std::string(person) + " thread"], 1) << person;
+  }
+  EXPECT_EQ(rooms_by["avery@example.test direct_message"], 4);
+  EXPECT_EQ(store.member_count(kPartnershipThreadId), 3);
+
+  // Each start with the data set asks the history hooks once per room.
+  std::map<std::string, std::string> topics;
+  rooms::directory(server.app().services())
+      .hooks.seed_history.push_back(
+          [&topics](const rooms::SeededRoom& room) { topics[room.room_id] = room.topic; });
+  seed_demo(server.app().services());
+  EXPECT_EQ(topics.size(), 16u);
+  EXPECT_EQ(topics[std::string(kProductLaunchRoomId)], "launch-planning");
 }
 
 }  // namespace

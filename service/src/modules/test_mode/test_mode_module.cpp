@@ -1,6 +1,7 @@
 #include "modules/test_mode/test_mode_module.h"
 
 #include "core/request_context.h"
+#include "modules/test_mode/request_switches.h"
 
 namespace nimbrel::service::test_mode {
 
@@ -49,17 +50,30 @@ void register_routes(Router& router, Services& services) {
       },
       test_only);
 
-  // {"count": N} (default 1): the next N ticket requests fail with 503.
+  // {"count": N (default 1), "kind": "gateway" (default) | "stream"}: the next N ticket requests
+  // of that kind fail with 503. Each kind has its own counter, so a failing gateway ticket never
+  // takes a failure meant for the notification stream, or the other way round.
   router.post(
       "/__test/fail-next-ticket",
       [&services](RequestContext& ctx) {
-        auto count = optional_int(ctx.json_object(), "count").value_or(1);
+        json::object body = ctx.json_object();
+        auto count = optional_int(body, "count").value_or(1);
         if (count < 0 || count > 1000)
           throw bad_request("\"count\" must be 0..1000", "VALIDATION_ERROR");
-        services.test.fail_next_tickets = static_cast<int>(count);
+        std::string kind = optional_string(body, "kind").value_or("gateway");
+        if (kind == "gateway") {
+          services.test.fail_next_gateway_tickets = static_cast<int>(count);
+        } else if (kind == "stream") {
+          services.test.fail_next_stream_tickets = static_cast<int>(count);
+        } else {
+          throw bad_request("\"kind\" must be \"gateway\" or \"stream\"", "VALIDATION_ERROR");
+        }
         return ok();
       },
       test_only);
+
+  register_fault_routes(router, services);
+  register_request_log_routes(router, services);
 
   // {"seconds": N}: moves the service clock forward, to expire codes, tokens and tickets.
   router.post(
@@ -93,7 +107,10 @@ void register_routes(Router& router, Services& services) {
   router.post(
       "/__test/reset",
       [&services](RequestContext&) {
+        RequestLog log = std::move(services.test.requests);
+        log.clear();
         services.test = TestSwitches{};
+        services.test.requests = std::move(log);
         return ok();
       },
       test_only);

@@ -7,9 +7,9 @@ namespace nimbrel::service::tickets {
 
 namespace {
 
-void maybe_fail_for_test(Services& services) {
-  if (services.test.fail_next_tickets > 0) {
-    --services.test.fail_next_tickets;
+void maybe_fail_for_test(int& fail_next) {
+  if (fail_next > 0) {
+    --fail_next;
     throw HttpError(http::status::service_unavailable, "TICKET_UNAVAILABLE",
                     "Ticket service temporarily unavailable");
   }
@@ -27,7 +27,7 @@ void register_routes(Router& router, Services& services) {
   router.get("/api/workspaces/{workspace_id}/realtime/ticket", [&services](RequestContext& ctx) {
     UserRecord user = ctx.require_user();
     const std::string& workspace_id = ctx.param("workspace_id");
-    maybe_fail_for_test(services);
+    maybe_fail_for_test(services.test.fail_next_gateway_tickets);
     if (!is_uuid(workspace_id) || !services.is_workspace_member(user.id, workspace_id)) {
       // The client stops reconnecting on exactly this text.
       throw HttpError(http::status::forbidden, "NOT_A_MEMBER", "Not a member of this workspace");
@@ -37,7 +37,7 @@ void register_routes(Router& router, Services& services) {
 
   router.post("/api/notifications/sse/ticket", [&services](RequestContext& ctx) {
     UserRecord user = ctx.require_user();
-    maybe_fail_for_test(services);
+    maybe_fail_for_test(services.test.fail_next_stream_tickets);
     return ticket_answer(services.tickets.issue(kSseTicket, user.id));
   });
 }

@@ -157,7 +157,7 @@ TEST(Tickets, OneTimeUrlSafeAndGuardedByMembership) {
   ASSERT_EQ(sse.status, 200);
   EXPECT_TRUE(tickets.consume(std::string(sse.json().at("ticket").as_string()), kSseTicket));
 
-  server.post_json("/__test/fail-next-ticket", json::object{{"count", 1}});
+  server.post_json("/__test/fail-next-ticket", json::object{{"count", 1}, {"kind", "stream"}});
   EXPECT_EQ(
       c.send_json(http::verb::post, "/api/notifications/sse/ticket", json::object{}, token).status,
       503);

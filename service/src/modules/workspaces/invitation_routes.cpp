@@ -2,6 +2,7 @@
 #include "core/url.h"
 #include "modules/idp/identity.h"
 #include "modules/workspaces/access.h"
+#include "modules/workspaces/invite.h"
 #include "modules/workspaces/roles.h"
 #include "modules/workspaces/routes.h"
 
@@ -26,38 +27,17 @@ InvitationRequest parse_invitation(const json::object& in, std::string_view defa
   return r;
 }
 
-// The person gets an account at once (so the member list can show them as invited) and a
-// membership row in state INVITED; the token is what turns it into a membership.
 json::object invite(Services& services, WorkspaceStore& store, const Actor& actor,
                     const InvitationRequest& r) {
   if (r.role == kOwner && actor.membership.role != kOwner) {
     throw forbidden("Only owners can invite owners", "CANNOT_GRANT_OWNER");
   }
   Transaction tx(services.db);
-  auto person = services.users.find_by_email(r.email);
-  if (!person) {
-    idp::Identity id = idp::identity_for_email(services.users, r.email);
-    person = services.users.create(id.sub, id.email, id.name, id.picture);
-  }
-  auto existing = store.membership(actor.workspace.id, person->id);
-  if (existing && existing->active()) {
-    throw HttpError(http::status::conflict, "ALREADY_MEMBER",
-                    r.email + " is already a member of this workspace");
-  }
-  std::string visibility = existing ? existing->visibility : std::string(kPublic);
-  if (role_requires_public(r.role)) visibility = kPublic;
-  store.put_member(actor.workspace.id, person->id, r.role, visibility, kInvited);
-  // A new invitation replaces any earlier link for the same person.
-  store.revoke_pending_invitations(actor.workspace.id, r.email);
-  NewInvitation created = store.create_invitation(actor.workspace.id, r.email, r.role,
-                                                  actor.user.id, kInvitationLifetime);
+  InviteOutcome outcome = invite_person(
+      services, store,
+      InviteRequest{actor.workspace.id, r.email, r.role, std::nullopt, actor.user.id, true});
   tx.commit();
-  json::object o = created.invitation.to_json();
-  o["user_id"] = person->id;
-  // No mail goes out from the stand-in: whoever invites receives the link to pass on.
-  o["token"] = created.token;
-  o["join_path"] = "/join?token=" + percent_encode(created.token);
-  return o;
+  return outcome.to_json();
 }
 
 std::string invitation_state(const Invitation& inv, TimePoint now) {
@@ -176,10 +156,16 @@ void register_invitation_routes(Router& router, Services& services,
       store->mark_invitation_accepted(inv.id, user.id);
       tx.commit();
     }
+    // An invitation that came with a room (someone shared a conversation) leads into it.
+    std::optional<std::string> channel_id;
+    for (const auto& hook : services.invitation_accepted) {
+      auto room = hook(inv.id, inv.workspace_id, user.id);
+      if (room && !channel_id) channel_id = std::move(room);
+    }
     json::object body;
     body["success"] = true;
     body["workspace_id"] = inv.workspace_id;
-    body["channel_id"] = nullptr;
+    body["channel_id"] = channel_id ? json::value(*channel_id) : json::value();
     body["already_accepted"] = already;
     return json_ok(body);
   });

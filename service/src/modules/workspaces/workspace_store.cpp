@@ -33,9 +33,6 @@ constexpr std::string_view kWorkspaceColumns =
     "w.created_at";
 constexpr std::string_view kMemberColumns =
     "m.workspace_id, m.user_id, m.role, m.visibility, m.status, m.is_blocked";
-constexpr std::string_view kUserColumns =
-    "u.id, u.sub, u.email, u.name, u.picture, u.handle, u.handle_changed_at, u.location_str, "
-    "u.created_at, u.deleted_at";
 constexpr std::string_view kInvitationColumns =
     "id, workspace_id, email, role, created_at, expires_ms, accepted_at, accepted_by";
 
@@ -60,21 +57,6 @@ Membership read_membership(const Statement& q, int c) {
   m.status = q.column_text(c + 4);
   m.is_blocked = q.column_int(c + 5) != 0;
   return m;
-}
-
-UserRecord read_user(const Statement& q, int c) {
-  UserRecord u;
-  u.id = q.column_text(c);
-  u.sub = q.column_text(c + 1);
-  u.email = q.column_text(c + 2);
-  u.name = q.column_text(c + 3);
-  u.picture = q.column_text(c + 4);
-  u.handle = q.column_text(c + 5);
-  u.handle_changed_at = q.column_optional_text(c + 6);
-  u.location_str = q.column_optional_text(c + 7);
-  u.created_at = q.column_text(c + 8);
-  u.deleted_at = q.column_optional_text(c + 9);
-  return u;
 }
 
 Invitation read_invitation(const Statement& q) {
@@ -342,7 +324,7 @@ MemberPage WorkspaceStore::search_members(std::string_view workspace_id, std::st
                                           std::string_view q, int64_t limit, int64_t offset,
                                           bool include_scoped) {
   // instr() rather than LIKE: the search text is matched literally, '%' and '_' included.
-  Statement s(db_, sql("SELECT ", kUserColumns, ", ", kMemberColumns,
+  Statement s(db_, sql("SELECT ", kUserJoinColumns, ", ", kMemberColumns,
                        " FROM workspace_members m JOIN users u ON u.id = m.user_id"
                        " WHERE m.workspace_id = ? AND m.status IN ('ACTIVE', 'INVITED')"
                        " AND u.deleted_at IS NULL"
@@ -353,7 +335,7 @@ MemberPage WorkspaceStore::search_members(std::string_view workspace_id, std::st
                        " ORDER BY u.name COLLATE NOCASE, u.id LIMIT ? OFFSET ?"));
   s.bind_all(workspace_id, include_scoped, viewer_id, q, q, q, q, q, limit + 1, offset);
   MemberPage page;
-  while (s.step()) page.members.push_back({read_user(s, 0), read_membership(s, 10)});
+  while (s.step()) page.members.push_back({read_user_row(s, 0), read_membership(s, 10)});
   if (static_cast<int64_t>(page.members.size()) > limit) {
     page.members.pop_back();
     page.next_offset = offset + limit;
@@ -449,6 +431,23 @@ void WorkspaceStore::revoke_pending_invitations(std::string_view workspace_id,
       "UPDATE workspace_invitations SET expires_ms = MIN(expires_ms, ?) WHERE workspace_id = ?"
       " AND email = ? COLLATE NOCASE AND accepted_at IS NULL")
       .bind_all(static_cast<int64_t>(unix_millis(clock_.now())), workspace_id, email)
+      .run();
+}
+
+void WorkspaceStore::revoke_invitation(std::string_view invitation_id) {
+  Statement(db_,
+            "UPDATE workspace_invitations SET expires_ms = MIN(expires_ms, ?) WHERE id = ?"
+            " AND accepted_at IS NULL")
+      .bind_all(static_cast<int64_t>(unix_millis(clock_.now())), invitation_id)
+      .run();
+}
+
+void WorkspaceStore::remove_invited_member(std::string_view workspace_id,
+                                           std::string_view user_id) {
+  Statement(db_,
+            "DELETE FROM workspace_members WHERE workspace_id = ? AND user_id = ?"
+            " AND status = 'INVITED'")
+      .bind_all(workspace_id, user_id)
       .run();
 }
 

@@ -117,6 +117,10 @@ class WorkspaceStore {
   std::vector<Invitation> pending_invitations_for(std::string_view email);
   // Makes every unaccepted invitation of this e-mail to the workspace unusable.
   void revoke_pending_invitations(std::string_view workspace_id, std::string_view email);
+  // Makes one unaccepted invitation unusable.
+  void revoke_invitation(std::string_view invitation_id);
+  // Forgets a person who was invited but never joined (their row is INVITED); other rows stay.
+  void remove_invited_member(std::string_view workspace_id, std::string_view user_id);
   void update_pending_invitation_role(std::string_view workspace_id, std::string_view email,
                                       std::string_view role);
 
