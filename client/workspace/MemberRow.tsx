@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { useTranslation } from '../core/i18n/useTranslation';
 import { Avatar } from '../core/ui/Avatar';
 import { Badge } from '../core/ui/Badge';
-import { IconButton } from '../core/ui/Button';
+import { IconButton } from '../core/ui/IconButton';
 import { Menu, MenuItem } from '../core/ui/Menu';
 import { roleChipKey, type MemberMenuItem } from './memberRules';
 import styles from './MemberRow.module.css';

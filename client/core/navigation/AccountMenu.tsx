@@ -5,7 +5,7 @@ import { useTranslation } from '../i18n/useTranslation';
 import { AccountMenuEntries } from '../session/AccountMenuEntries';
 import { useSessionState } from '../session/SessionContext';
 import { Avatar } from '../ui/Avatar';
-import { Button } from '../ui/Button';
+import { ListButton } from '../ui/ListButton';
 import { Popover } from '../ui/Popover';
 import { Tooltip } from '../ui/Tooltip';
 import { WorkspaceSwitcher } from '../../workspace/WorkspaceSwitcher';
@@ -51,19 +51,18 @@ export function AccountMenu() {
     >
       <div className={styles.panel}>
         <WorkspaceSwitcher onSwitched={() => setOpen(false)} />
+        <div className={styles.separator} />
         <AccountMenuEntries />
         <div className={styles.separator} />
-        <Button
-          variant="ghost"
-          icon="settings"
+        <ListButton
           data-testid="account-menu-settings"
+          leading="settings"
+          title={t('navigation.personalSettings', 'Personal settings')}
           onClick={() => {
             setOpen(false);
             void navigate(SETTINGS_ROUTE);
           }}
-        >
-          {t('navigation.personalSettings', 'Personal settings')}
-        </Button>
+        />
       </div>
     </Popover>
   );

@@ -1,7 +1,7 @@
 import type { ComponentPropsWithRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/useTranslation';
-import { IconButton } from '../ui/Button';
+import { IconButton } from '../ui/IconButton';
 import { Icon, type IconName } from '../ui/icons';
 import { Menu, MenuItem } from '../ui/Menu';
 import { Tooltip } from '../ui/Tooltip';

@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { SmallNavigationBar, WideNavigationBar } from './NavigationBar';
+import { TooltipProvider } from '../ui/Tooltip';
 import { useIsSmallScreen } from './screenSize';
 import { isSidebarShown, useSidebarState } from './sidebarStore';
 import styles from './SectionFrame.module.css';
@@ -11,6 +12,14 @@ import { OpenSidebarButton, SidebarDrawer, SidePanel, useHasSidePanel } from './
  * the page's main region.
  */
 export function SectionFrame({ children }: { children: ReactNode }) {
+  return (
+    <TooltipProvider>
+      <Frame>{children}</Frame>
+    </TooltipProvider>
+  );
+}
+
+function Frame({ children }: { children: ReactNode }) {
   const small = useIsSmallScreen();
   const sidebar = useSidebarState();
   const hasSidePanel = useHasSidePanel();

@@ -1,5 +1,5 @@
 import { useTranslation } from '../i18n/useTranslation';
-import { IconButton } from '../ui/Button';
+import { IconButton } from '../ui/IconButton';
 import styles from './SidePanel.module.css';
 import { closeSidebarDrawer, openSidebarDrawer, useIsSidebarDrawerOpen } from './sidebarDrawer';
 import { useSidePanelContent } from './sidePanelSlot';

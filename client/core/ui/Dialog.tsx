@@ -2,7 +2,8 @@ import * as RadixAlertDialog from 'radix-ui/alert-dialog';
 import * as RadixDialog from 'radix-ui/dialog';
 import type { ReactNode } from 'react';
 import { useTranslation } from '../i18n/useTranslation';
-import { Button, IconButton } from './Button';
+import { Button } from './Button';
+import { IconButton } from './IconButton';
 import styles from './Dialog.module.css';
 
 /**

@@ -1,5 +1,5 @@
 import { useId, type ReactNode } from 'react';
-import { IconButton } from './Button';
+import { IconButton } from './IconButton';
 import styles from './Screen.module.css';
 
 /**

@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from 'react';
 import { useTranslation } from '../i18n/useTranslation';
 import { Avatar } from './Avatar';
-import { IconButton } from './Button';
+import { buttonClassName } from './Button';
 import { Icon } from './icons';
 import styles from './Toaster.module.css';
 import { toastStore as windowToasts, type ToastStore } from './toastStore';
@@ -42,14 +42,21 @@ export function Toaster({ store = windowToasts }: { store?: ToastStore }) {
             <span className={styles.title}>{toast.title}</span>
             {toast.message && <span className={styles.message}>{toast.message}</span>}
           </span>
-          <IconButton
-            icon="close"
-            label={t('actions.close', 'Close')}
-            size="sm"
-            tooltip={false}
-            className={styles.close}
+          {/* A plain button: the toast area is drawn on every screen from the first one, and
+              needs no tooltip machinery to start. */}
+          <button
+            type="button"
+            aria-label={t('actions.close', 'Close')}
+            className={buttonClassName({
+              variant: 'ghost',
+              size: 'sm',
+              iconOnly: true,
+              className: styles.close,
+            })}
             onClick={() => store.dismiss(toast.id)}
-          />
+          >
+            <Icon name="close" size="sm" />
+          </button>
         </div>
       ))}
     </div>

@@ -1,7 +1,8 @@
 // The interface kit: import what a screen needs from here (see README.md).
 export { Avatar, initialsOf, type AvatarSize } from './Avatar';
 export { Badge } from './Badge';
-export { Button, IconButton, buttonClassName, type ButtonSize, type ButtonVariant } from './Button';
+export { Button, buttonClassName, type ButtonSize, type ButtonVariant } from './Button';
+export { IconButton } from './IconButton';
 export { CenteredActions, CenteredArt, CenteredText, CenteredView } from './CenteredView';
 export { AlertDialog, Dialog, DialogActions, DialogError, type AlertDialogConfirm } from './Dialog';
 export { Choice, ChoiceGroup, Field, InlineControls, Select, TextInput, ValueField } from './Field';

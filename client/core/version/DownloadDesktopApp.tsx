@@ -1,5 +1,6 @@
 import { useTranslation } from '../i18n/useTranslation';
-import { Button, IconButton } from '../ui/Button';
+import { Button } from '../ui/Button';
+import { IconButton } from '../ui/IconButton';
 import { Menu, MenuItem } from '../ui/Menu';
 import { openOutside } from './openOutside';
 import { useDesktopDownloads } from './useDesktopDownloads';
