@@ -15,6 +15,21 @@ export default defineConfig(
     rules: reactHooks.configs.flat.recommended.rules,
   },
   {
+    // Screens are styled with CSS Modules over the design tokens (client/core/ui/README.md); an
+    // inline style is only for a value computed at run time, never a fixed one.
+    files: ['client/**/*.tsx'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "JSXAttribute[name.name='style'] Property > Literal.value",
+          message:
+            'Put fixed styles in a CSS Module using the design tokens; inline styles are for values computed at run time.',
+        },
+      ],
+    },
+  },
+  {
     files: ['client/build/**/*.ts', 'client/vite.config.ts', 'e2e/**/*.ts'],
     languageOptions: { globals: globals.node },
   },

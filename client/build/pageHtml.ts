@@ -1,3 +1,5 @@
+import { BODY_BACKGROUND } from '../core/theme/colorScheme.ts';
+
 /**
  * The HTML of the entry page and of every route page. Pages carry no inline script: the shell's
  * content security policy allows scripts from our own origin only.
@@ -11,9 +13,9 @@ export const VIEWPORT =
 // Matches the colours the client sets once it runs, so no white flash shows before it draws.
 export const RESET_CSS =
   'html,body{height:100%}' +
-  'body{margin:0;overflow:hidden;background-color:#FFFFFF}' +
+  `body{margin:0;overflow:hidden;background-color:${BODY_BACKGROUND.light}}` +
   '#root{display:flex;height:100%}' +
-  '@media (prefers-color-scheme: dark){body{background-color:#191919}}';
+  `@media (prefers-color-scheme: dark){body{background-color:${BODY_BACKGROUND.dark}}}`;
 
 /** The head elements every page shares, also injected into the development server's page. */
 export const HEAD_TAGS = [

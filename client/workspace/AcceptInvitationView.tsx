@@ -2,8 +2,9 @@ import { useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { useTranslation } from '../core/i18n/useTranslation';
 import { COMPOSE_ROUTE } from '../core/navigation/routes';
-import { AlertDialog } from '../core/session/AlertDialog';
-import { CenteredView } from '../core/ui/CenteredView';
+import { Button } from '../core/ui/Button';
+import { CenteredActions, CenteredArt, CenteredText, CenteredView } from '../core/ui/CenteredView';
+import { AlertDialog } from '../core/ui/Dialog';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
 import { errorText } from './errorText';
 import { acceptInvitation, setActiveWorkspace } from './workspaceApi';
@@ -43,15 +44,24 @@ export function AcceptInvitationView({ token }: { token: string }) {
   };
 
   return (
-    <CenteredView testId="join-screen">
-      <h1 style={{ fontSize: 22, margin: 0 }}>{t('join.invitedTitle')}</h1>
-      <p style={{ margin: 0 }}>{t('join.invitedMessage')}</p>
-      <button type="button" data-testid="join-accept" disabled={busy} onClick={() => void accept()}>
-        {busy ? t('join.accepting') : t('join.accept')}
-      </button>
-      <p style={{ margin: 0 }}>
+    <CenteredView testId="join-screen" landmark>
+      <CenteredArt icon="space" />
+      <h1>{t('join.invitedTitle')}</h1>
+      <CenteredText>{t('join.invitedMessage')}</CenteredText>
+      <CenteredActions>
+        <Button
+          variant="primary"
+          size="lg"
+          data-testid="join-accept"
+          disabled={busy}
+          onClick={() => void accept()}
+        >
+          {busy ? t('join.accepting') : t('join.accept')}
+        </Button>
+      </CenteredActions>
+      <CenteredText>
         {t('join.notNow')} <Link to={COMPOSE_ROUTE}>{t('join.continue')}</Link>
-      </p>
+      </CenteredText>
       {error && (
         <AlertDialog
           title={t('join.alertTitle')}

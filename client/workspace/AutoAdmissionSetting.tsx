@@ -1,10 +1,10 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTranslation } from '../core/i18n/useTranslation';
+import { Choice } from '../core/ui/Field';
 import { showToast } from '../core/ui/toastStore';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
 import { errorText } from './errorText';
-import { SETTINGS_CAPTION_STYLE as caption, SETTINGS_ROW_STYLE as row } from './settingsStyles';
 import { workspaceDomainInfoKey } from './userQueryKeys';
 import { useWorkspaceDomainInfo } from './useWorkspaceDomainInfo';
 import { updateWorkspace } from './workspaceApi';
@@ -57,20 +57,15 @@ export function AutoAdmissionSetting({
   };
 
   return (
-    <label
-      data-testid="auto-admission"
-      style={{ display: 'flex', alignItems: 'flex-start', gap: 10 }}
-    >
-      <input
+    <div data-testid="auto-admission">
+      <Choice
         type="checkbox"
         checked={enabled}
         disabled={!canEdit || busy}
         onChange={() => void toggle()}
+        title={t('autoAdmission.title', { inferredDomain })}
+        description={t('autoAdmission.description')}
       />
-      <span style={row}>
-        <strong>{t('autoAdmission.title', { inferredDomain })}</strong>
-        <span style={caption}>{t('autoAdmission.description')}</span>
-      </span>
-    </label>
+    </div>
   );
 }

@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useTranslation } from '../core/i18n/useTranslation';
 import { COMPOSE_ROUTE } from '../core/navigation/routes';
-import { Dialog, DialogActions } from '../core/ui/Dialog';
+import { AlertDialog, DialogError } from '../core/ui/Dialog';
 import { showToast } from '../core/ui/toastStore';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
 import { errorText } from './errorText';
@@ -35,26 +35,21 @@ export function LeaveWorkspaceDialog({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <Dialog title={t('leave.title', { workspaceName })} testId="leave-workspace" onClose={onClose}>
-      <p style={{ margin: 0 }}>{t('leave.message')}</p>
-      {error && (
-        <p role="alert" style={{ margin: 0, color: '#d64545' }}>
-          {error}
-        </p>
-      )}
-      <DialogActions>
-        <button type="button" onClick={onClose}>
-          {t('leave.cancel')}
-        </button>
-        <button
-          type="button"
-          data-testid="leave-confirm"
-          disabled={busy}
-          onClick={() => void leave()}
-        >
-          {t('leave.confirm')}
-        </button>
-      </DialogActions>
-    </Dialog>
+    <AlertDialog
+      title={t('leave.title', { workspaceName })}
+      message={t('leave.message')}
+      testId="leave-workspace"
+      onClose={onClose}
+      cancelLabel={t('leave.cancel')}
+      confirm={{
+        label: t('leave.confirm'),
+        onPress: () => void leave(),
+        testId: 'leave-confirm',
+        tone: 'danger',
+        disabled: busy,
+      }}
+    >
+      {error && <DialogError>{error}</DialogError>}
+    </AlertDialog>
   );
 }

@@ -1,6 +1,9 @@
 import { useState } from 'react';
 import { useTranslation } from '../core/i18n/useTranslation';
+import { Button } from '../core/ui/Button';
 import { Dialog, DialogActions } from '../core/ui/Dialog';
+import { Choice, ChoiceGroup } from '../core/ui/Field';
+import { Muted } from '../core/ui/Screen';
 import {
   canManageMember,
   isEmailInternal,
@@ -39,11 +42,11 @@ export function ManageMembershipDialog({
   if (!canManageMember(viewerRole, member.role)) {
     return (
       <Dialog title={t('manage.title')} testId="manage-membership" onClose={onClose}>
-        <p style={{ margin: 0 }}>{t('manage.noPermission')}</p>
+        <p>{t('manage.noPermission')}</p>
         <DialogActions>
-          <button type="button" onClick={onClose}>
+          <Button variant="primary" onClick={onClose}>
             {t('manage.close')}
-          </button>
+          </Button>
         </DialogActions>
       </Dialog>
     );
@@ -65,69 +68,57 @@ export function ManageMembershipDialog({
   };
 
   return (
-    <Dialog title={t('manage.title')} testId="manage-membership" onClose={onClose}>
-      <p style={{ margin: 0, opacity: 0.8 }}>
-        {t('manage.subtitle', { name: member.name, email: member.email })}
-      </p>
-      {self && <p style={{ margin: 0 }}>{t('manage.ownRole')}</p>}
-      <fieldset disabled={self} style={{ border: 'none', padding: 0, margin: 0 }}>
-        <legend style={{ fontWeight: 600 }}>{t('manage.role')}</legend>
+    <Dialog
+      title={t('manage.title')}
+      description={t('manage.subtitle', { name: member.name, email: member.email })}
+      testId="manage-membership"
+      onClose={onClose}
+    >
+      {self && <Muted>{t('manage.ownRole')}</Muted>}
+      <ChoiceGroup legend={t('manage.role')} disabled={self}>
         {manageRoleChoices(viewerRole, member.role).map((choice) => (
-          <label key={choice} style={{ display: 'block' }}>
-            <input
-              type="radio"
-              name="role"
-              value={choice}
-              checked={role === choice}
-              onChange={() => setRole(choice)}
-            />{' '}
-            {t(`roles.${choice}`)}
-          </label>
+          <Choice
+            key={choice}
+            type="radio"
+            name="role"
+            value={choice}
+            checked={role === choice}
+            onChange={() => setRole(choice)}
+            title={t(`roles.${choice}`)}
+          />
         ))}
-      </fieldset>
+      </ChoiceGroup>
       {showVisibility && (
-        <fieldset
-          disabled={self}
-          data-testid="visibility-choice"
-          style={{ border: 'none', padding: 0, margin: 0 }}
-        >
-          <legend style={{ fontWeight: 600 }}>{t('manage.visibility')}</legend>
+        <ChoiceGroup legend={t('manage.visibility')} disabled={self} testId="visibility-choice">
           {visibilityChoices.map((choice) => (
-            <label key={choice} style={{ display: 'block' }}>
-              <input
-                type="radio"
-                name="visibility"
-                value={choice}
-                checked={effectiveVisibility === choice}
-                onChange={() => setVisibility(choice)}
-              />{' '}
-              {t(choice === EWorkspaceVisibility.Public ? 'manage.public' : 'manage.scoped')}
-              <span style={{ display: 'block', fontSize: 12, opacity: 0.7, marginLeft: 22 }}>
-                {t(
-                  choice === EWorkspaceVisibility.Public
-                    ? 'manage.publicDescription'
-                    : 'manage.scopedDescription',
-                )}
-              </span>
-            </label>
+            <Choice
+              key={choice}
+              type="radio"
+              name="visibility"
+              value={choice}
+              checked={effectiveVisibility === choice}
+              onChange={() => setVisibility(choice)}
+              title={t(choice === EWorkspaceVisibility.Public ? 'manage.public' : 'manage.scoped')}
+              description={t(
+                choice === EWorkspaceVisibility.Public
+                  ? 'manage.publicDescription'
+                  : 'manage.scopedDescription',
+              )}
+            />
           ))}
-          {roleRequiresPublic(role) && (
-            <p style={{ margin: 0, fontSize: 12 }}>{t('manage.mustBePublic')}</p>
-          )}
-        </fieldset>
+          {roleRequiresPublic(role) && <Muted>{t('manage.mustBePublic')}</Muted>}
+        </ChoiceGroup>
       )}
       <DialogActions>
-        <button type="button" onClick={onClose}>
-          {t('manage.cancel')}
-        </button>
-        <button
-          type="button"
+        <Button onClick={onClose}>{t('manage.cancel')}</Button>
+        <Button
+          variant="primary"
           data-testid="manage-save"
           disabled={self || !changed || saving}
           onClick={() => void save()}
         >
           {t('manage.save')}
-        </button>
+        </Button>
       </DialogActions>
     </Dialog>
   );

@@ -3,8 +3,10 @@ import { useEffect, useState } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { useTranslation } from '../core/i18n/useTranslation';
 import { COMPOSE_ROUTE } from '../core/navigation/routes';
-import { AlertDialog } from '../core/session/AlertDialog';
-import { CenteredView } from '../core/ui/CenteredView';
+import { Button } from '../core/ui/Button';
+import { CenteredActions, CenteredArt, CenteredText, CenteredView } from '../core/ui/CenteredView';
+import { AlertDialog } from '../core/ui/Dialog';
+import styles from './PendingInvitationsView.module.css';
 import { Spinner } from '../core/ui/Spinner';
 import { postUsersOnboarding } from './workspaceApi';
 
@@ -27,14 +29,14 @@ export function PendingInvitationsView() {
 
   if (onboarding.isPending || goHome) {
     return (
-      <CenteredView testId="join-loading">
+      <CenteredView testId="join-loading" landmark>
         <Spinner size="large" />
       </CenteredView>
     );
   }
   if (onboarding.isError) {
     return (
-      <CenteredView testId="join-screen">
+      <CenteredView testId="join-screen" landmark>
         {!dismissed && (
           <AlertDialog
             title={t('join.errorTitle')}
@@ -43,33 +45,44 @@ export function PendingInvitationsView() {
             onClose={() => setDismissed(true)}
           />
         )}
-        <Link to={COMPOSE_ROUTE}>{t('join.continue')}</Link>
+        <ContinueButton label={t('join.continue')} />
       </CenteredView>
     );
   }
   const invitations =
     onboarding.data.action === 'pending_invitations' ? onboarding.data.invitations : [];
   return (
-    <CenteredView testId="join-screen">
-      <h1 style={{ fontSize: 22, margin: 0 }}>{t('join.pendingTitle')}</h1>
+    <CenteredView testId="join-screen" landmark>
+      <CenteredArt icon="space" />
+      <h1>{t('join.pendingTitle')}</h1>
       {invitations.length === 0 ? (
-        <p style={{ margin: 0 }}>{t('join.noPending')}</p>
+        <CenteredText>{t('join.noPending')}</CenteredText>
       ) : (
-        <ul style={{ listStyle: 'none', padding: 0, margin: 0, display: 'grid', gap: 12 }}>
+        <ul className={styles.list}>
           {invitations.map((invitation) => (
-            <li key={invitation.id} data-testid="pending-invitation">
-              <div>
+            <li key={invitation.id} data-testid="pending-invitation" className={styles.card}>
+              <span>
                 {t('join.workspace')} {invitation.workspaceId}
-              </div>
-              <div>
+              </span>
+              <span>
                 {t('join.invitedAs')} {invitation.role}
-              </div>
-              <div style={{ opacity: 0.7 }}>{t('join.openEmail')}</div>
+              </span>
+              <span className={styles.hint}>{t('join.openEmail')}</span>
             </li>
           ))}
         </ul>
       )}
-      <Link to={COMPOSE_ROUTE}>{t('join.continue')}</Link>
+      <ContinueButton label={t('join.continue')} />
     </CenteredView>
+  );
+}
+
+function ContinueButton({ label }: { label: string }) {
+  return (
+    <CenteredActions>
+      <Button asChild variant="primary">
+        <Link to={COMPOSE_ROUTE}>{label}</Link>
+      </Button>
+    </CenteredActions>
   );
 }

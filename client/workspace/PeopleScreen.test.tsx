@@ -60,36 +60,53 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
+// 120 rows drawn in a simulated document take seconds on a busy machine.
+const LIST_TIMEOUT = { timeout: 20_000 };
+
 describe('the People screen', () => {
-  it('pages through the members 50 at a time and writes them into the profile cache', async () => {
-    const { requests } = fakeService();
-    start('/settings/people');
-    await waitFor(() => expect(screen.getAllByTestId('member-row')).toHaveLength(120));
-    expect(memberSearches(requests)).toEqual([
-      '?limit=50&offset=0',
-      '?limit=50&offset=50',
-      '?limit=50&offset=100',
-    ]);
-    expect(queryClient.getQueryData(UserQueryKeys.userInfo('u7'))).toMatchObject({
-      name: 'Ann Example',
-    });
-    // The owner's own row: the only owner among those loaded.
-    expect(screen.getAllByTestId('member-row')[0]!.dataset.self).toBe('true');
-  });
+  it(
+    'pages through the members 50 at a time and writes them into the profile cache',
+    { timeout: 30_000 },
+    async () => {
+      const { requests } = fakeService();
+      start('/settings/people');
+      await waitFor(
+        () => expect(screen.getAllByTestId('member-row')).toHaveLength(120),
+        LIST_TIMEOUT,
+      );
+      expect(memberSearches(requests)).toEqual([
+        '?limit=50&offset=0',
+        '?limit=50&offset=50',
+        '?limit=50&offset=100',
+      ]);
+      expect(queryClient.getQueryData(UserQueryKeys.userInfo('u7'))).toMatchObject({
+        name: 'Ann Example',
+      });
+      // The owner's own row: the only owner among those loaded.
+      expect(screen.getAllByTestId('member-row')[0]!.dataset.self).toBe('true');
+    },
+  );
 
-  it('searches once typing pauses, and the All tab asks for scoped members too', async () => {
-    const { requests } = fakeService();
-    const router = start('/settings/people?filter=all');
-    await screen.findByText('All members, including personal guests added by workspace members.');
-    fireEvent.change(screen.getByTestId('member-search'), { target: { value: 'A' } });
-    fireEvent.change(screen.getByTestId('member-search'), { target: { value: 'Ann' } });
-    await waitFor(() => expect(screen.getAllByTestId('member-row')).toHaveLength(1));
-    const searches = memberSearches(requests);
-    expect(searches.at(-1)).toBe('?q=Ann&limit=50&offset=0&show_scoped=true');
-    expect(searches.some((s) => s.startsWith('?q=A&'))).toBe(false);
+  it(
+    'searches once typing pauses, and the All tab asks for scoped members too',
+    { timeout: 30_000 },
+    async () => {
+      const { requests } = fakeService();
+      const router = start('/settings/people?filter=all');
+      await screen.findByText('All members, including personal guests added by workspace members.');
+      fireEvent.change(screen.getByTestId('member-search'), { target: { value: 'A' } });
+      fireEvent.change(screen.getByTestId('member-search'), { target: { value: 'Ann' } });
+      await waitFor(
+        () => expect(screen.getAllByTestId('member-row')).toHaveLength(1),
+        LIST_TIMEOUT,
+      );
+      const searches = memberSearches(requests);
+      expect(searches.at(-1)).toBe('?q=Ann&limit=50&offset=0&show_scoped=true');
+      expect(searches.some((s) => s.startsWith('?q=A&'))).toBe(false);
 
-    fireEvent.click(screen.getByTestId('people-tab-workspace'));
-    expect(router.state.location.search).toBe('?filter=workspace');
-    expect(screen.getByTestId('people-tab-workspace').textContent).toBe('Acme');
-  });
+      fireEvent.click(screen.getByTestId('people-tab-workspace'));
+      await waitFor(() => expect(router.state.location.search).toBe('?filter=workspace'));
+      expect(screen.getByTestId('people-tab-workspace').textContent).toBe('Acme');
+    },
+  );
 });

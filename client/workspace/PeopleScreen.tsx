@@ -1,10 +1,14 @@
-import { useEffect, useRef, useState, type UIEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type UIEvent } from 'react';
 import { useSearchParams } from 'react-router';
 import { useTranslation } from '../core/i18n/useTranslation';
+import { Button } from '../core/ui/Button';
 import { CenteredView } from '../core/ui/CenteredView';
+import { Field, TextInput } from '../core/ui/Field';
+import { Popover } from '../core/ui/Popover';
+import { Muted } from '../core/ui/Screen';
 import { Spinner } from '../core/ui/Spinner';
+import { Tabs } from '../core/ui/Tabs';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
-import { SettingsScreenHeader } from './SettingsScreenHeader';
 import { LeaveWorkspaceDialog } from './LeaveWorkspaceDialog';
 import { ManageMembershipDialog } from './ManageMembershipDialog';
 import { MemberRow } from './MemberRow';
@@ -15,7 +19,9 @@ import {
   selectPeopleFilter,
   type MemberMenuItem,
 } from './memberRules';
+import styles from './PeopleScreen.module.css';
 import { RemoveMemberDialog } from './RemoveMemberDialog';
+import { SettingsScreen } from './SettingsScreen';
 import { useCurrentUserId } from './useCurrentUserId';
 import { useMemberActions } from './useMemberActions';
 import { useMemberSearch } from './useMemberSearch';
@@ -32,16 +38,6 @@ type OpenDialog =
   | { kind: 'leave' }
   | null;
 
-const chip = (selected: boolean) =>
-  ({
-    padding: '4px 12px',
-    borderRadius: 14,
-    border: '1px solid rgba(128, 128, 128, 0.4)',
-    background: selected ? 'rgba(80, 130, 255, 0.2)' : 'transparent',
-    color: 'inherit',
-    cursor: 'pointer',
-  }) as const;
-
 export function PeopleScreen() {
   const { t } = useTranslation('members');
   const [params, setParams] = useSearchParams();
@@ -49,7 +45,6 @@ export function PeopleScreen() {
   const viewerId = useCurrentUserId();
   const [text, setText] = useState('');
   const [dialog, setDialog] = useState<OpenDialog>(null);
-  const [addOpen, setAddOpen] = useState(false);
   const actions = useMemberActions();
 
   const personal = isPersonalWorkspace(activeWorkspace);
@@ -64,6 +59,16 @@ export function PeopleScreen() {
   const domainInfo = useWorkspaceDomainInfo(activeWorkspaceId, dialog?.kind === 'manage');
   const list = useRef<HTMLDivElement>(null);
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = search;
+  const { setBlocked } = actions;
+  const onAction = useCallback(
+    (member: WorkspaceMember, key: MemberMenuItem['key']) => {
+      if (key === 'leave') setDialog({ kind: 'leave' });
+      else if (key === 'manage') setDialog({ kind: 'manage', member });
+      else if (key === 'remove' || key === 'deactivate') setDialog({ kind: 'remove', member });
+      else if (key === 'block' || key === 'unblock') void setBlocked(member, key === 'block');
+    },
+    [setBlocked],
+  );
 
   // A page that does not fill the list cannot be scrolled to its end: ask for the next one.
   useEffect(() => {
@@ -78,7 +83,7 @@ export function PeopleScreen() {
     return (
       <CenteredView testId="people-loading">
         <Spinner size="large" />
-        <p style={{ margin: 0 }}>{t('workspaces:loading')}</p>
+        <p>{t('workspaces:loading')}</p>
       </CenteredView>
     );
   }
@@ -95,13 +100,6 @@ export function PeopleScreen() {
     setParams(next, { replace: true });
   };
 
-  const onAction = (member: WorkspaceMember, key: MemberMenuItem['key']) => {
-    if (key === 'leave') setDialog({ kind: 'leave' });
-    else if (key === 'manage') setDialog({ kind: 'manage', member });
-    else if (key === 'remove' || key === 'deactivate') setDialog({ kind: 'remove', member });
-    else if (key === 'block' || key === 'unblock') void actions.setBlocked(member, key === 'block');
-  };
-
   const onScroll = (event: UIEvent<HTMLDivElement>) => {
     const el = event.currentTarget;
     const remaining = el.scrollHeight - el.scrollTop - el.clientHeight;
@@ -111,113 +109,89 @@ export function PeopleScreen() {
   };
 
   return (
-    <main
-      data-testid="people-screen"
-      style={{
-        flex: 1,
-        display: 'flex',
-        flexDirection: 'column',
-        minHeight: 0,
-        padding: 16,
-        gap: 12,
-        color: 'CanvasText',
-        fontFamily: 'Inter, system-ui, sans-serif',
-      }}
+    <SettingsScreen
+      testId="people-screen"
+      title={t('title')}
+      backLabel={t('back')}
+      width="lg"
+      fill
+      actions={
+        <Popover
+          align="end"
+          label={t('add')}
+          trigger={
+            <Button variant="primary" icon="user-plus">
+              {t('add')}
+            </Button>
+          }
+        >
+          <p role="status" className={styles.popoverText}>
+            {t('addUnavailable')}
+          </p>
+        </Popover>
+      }
     >
-      <SettingsScreenHeader title={t('title')} backLabel={t('back')}>
-        <div style={{ position: 'relative' }}>
-          <button type="button" aria-haspopup="menu" onClick={() => setAddOpen((v) => !v)}>
-            {t('add')}
-          </button>
-          {addOpen && (
-            <p
-              role="status"
-              style={{
-                position: 'absolute',
-                right: 0,
-                top: '100%',
-                width: 240,
-                margin: 0,
-                padding: 8,
-                borderRadius: 8,
-                background: 'Canvas',
-                boxShadow: '0 4px 16px rgba(0, 0, 0, 0.25)',
-                zIndex: 20,
-              }}
-            >
-              {t('addUnavailable')}
-            </p>
-          )}
-        </div>
-      </SettingsScreenHeader>
-      <div role="tablist" style={{ display: 'flex', gap: 8, flexWrap: 'wrap' }}>
-        {peopleTabs(canSeeAll).map((tab) => (
-          <button
-            key={tab}
-            type="button"
-            role="tab"
-            data-testid={`people-tab-${tab}`}
-            aria-selected={filter === tab}
-            onClick={() => selectTab(tab)}
-            style={chip(filter === tab)}
-          >
-            {tabLabel(tab)}
-          </button>
-        ))}
-      </div>
-      {filter === EPeopleFilter.Personal ? (
-        <p style={{ margin: 0 }}>{t('personalUnavailable')}</p>
-      ) : (
-        <>
-          <label style={{ display: 'flex', flexDirection: 'column', gap: 4 }}>
-            <span style={{ fontSize: 12, opacity: 0.7 }}>{t('searchLabel')}</span>
-            <input
-              type="search"
-              data-testid="member-search"
-              value={text}
-              placeholder={t('searchPlaceholder')}
-              onChange={(event) => setText(event.target.value)}
-            />
-          </label>
-          {filter === EPeopleFilter.All && <p style={{ margin: 0 }}>{t('allNote')}</p>}
-          <div
-            ref={list}
-            data-testid="member-list"
-            onScroll={onScroll}
-            style={{ flex: 1, minHeight: 0, overflow: 'auto' }}
-          >
-            {search.members.map((member) => (
-              <MemberRow
-                key={member.id}
-                member={member}
-                isSelf={member.id === viewerId}
-                showRole={!personal}
-                menu={memberMenu({
-                  member,
-                  viewerId,
-                  viewerRole: currentRole,
-                  loaded: search.members,
-                  personalWorkspace: personal,
-                })}
-                onAction={(key) => onAction(member, key)}
-              />
-            ))}
-            {search.isSuccess && search.members.length === 0 && (
-              <p style={{ margin: 8, opacity: 0.7 }}>{t('empty')}</p>
-            )}
-            {search.isFetching && (
-              <div style={{ display: 'flex', justifyContent: 'center', padding: 8 }}>
-                <Spinner size="small" />
-              </div>
-            )}
-            {search.isError && (
-              <p role="alert" data-testid="member-list-error" style={{ margin: 8 }}>
-                {search.error.message || t('loadError')}
-              </p>
-            )}
-          </div>
-        </>
-      )}
+      <Tabs
+        value={filter}
+        onChange={selectTab}
+        label={t('title')}
+        items={peopleTabs(canSeeAll).map((tab) => ({
+          value: tab,
+          label: tabLabel(tab),
+          testId: `people-tab-${tab}`,
+        }))}
+      >
+        {filter === EPeopleFilter.Personal ? (
+          <Muted>{t('personalUnavailable')}</Muted>
+        ) : (
+          <>
+            <div className={styles.search}>
+              <Field label={t('searchLabel')}>
+                {(control) => (
+                  <TextInput
+                    {...control}
+                    type="search"
+                    data-testid="member-search"
+                    value={text}
+                    placeholder={t('searchPlaceholder')}
+                    onChange={(event) => setText(event.target.value)}
+                  />
+                )}
+              </Field>
+            </div>
+            {filter === EPeopleFilter.All && <Muted>{t('allNote')}</Muted>}
+            <div ref={list} data-testid="member-list" onScroll={onScroll} className={styles.list}>
+              {search.members.map((member) => (
+                <MemberRow
+                  key={member.id}
+                  member={member}
+                  isSelf={member.id === viewerId}
+                  showRole={!personal}
+                  menu={memberMenu({
+                    member,
+                    viewerId,
+                    viewerRole: currentRole,
+                    loaded: search.members,
+                    personalWorkspace: personal,
+                  })}
+                  onAction={onAction}
+                />
+              ))}
+              {search.isSuccess && search.members.length === 0 && <Muted>{t('empty')}</Muted>}
+              {search.isFetching && (
+                <div className={styles.status}>
+                  <Spinner size="small" />
+                </div>
+              )}
+              {search.isError && (
+                <p role="alert" data-testid="member-list-error" className={styles.error}>
+                  {search.error.message || t('loadError')}
+                </p>
+              )}
+            </div>
+          </>
+        )}
+      </Tabs>
       {dialog?.kind === 'leave' && <LeaveWorkspaceDialog onClose={() => setDialog(null)} />}
       {dialog?.kind === 'remove' && (
         <RemoveMemberDialog
@@ -236,6 +210,6 @@ export function PeopleScreen() {
           onClose={() => setDialog(null)}
         />
       )}
-    </main>
+    </SettingsScreen>
   );
 }

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useTranslation } from '../core/i18n/useTranslation';
-import { Dialog, DialogActions } from '../core/ui/Dialog';
+import { AlertDialog } from '../core/ui/Dialog';
 import type { WorkspaceMember } from './workspaceRecords';
 
 export function RemoveMemberDialog({
@@ -21,21 +21,19 @@ export function RemoveMemberDialog({
     if (ok) onClose();
   };
   return (
-    <Dialog title={t('remove.title')} testId="remove-member" onClose={onClose}>
-      <p style={{ margin: 0 }}>{t('remove.message', { name: member.name })}</p>
-      <DialogActions>
-        <button type="button" onClick={onClose}>
-          {t('remove.cancel')}
-        </button>
-        <button
-          type="button"
-          data-testid="remove-confirm"
-          disabled={busy}
-          onClick={() => void confirm()}
-        >
-          {t('remove.confirm')}
-        </button>
-      </DialogActions>
-    </Dialog>
+    <AlertDialog
+      title={t('remove.title')}
+      message={t('remove.message', { name: member.name })}
+      testId="remove-member"
+      onClose={onClose}
+      cancelLabel={t('remove.cancel')}
+      confirm={{
+        label: t('remove.confirm'),
+        onPress: () => void confirm(),
+        testId: 'remove-confirm',
+        tone: 'danger',
+        disabled: busy,
+      }}
+    />
   );
 }

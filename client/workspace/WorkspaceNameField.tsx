@@ -2,10 +2,11 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { isMobile } from '../core/env/platform';
 import { useTranslation } from '../core/i18n/useTranslation';
+import { Button } from '../core/ui/Button';
+import { Field, InlineControls, TextInput } from '../core/ui/Field';
 import { showToast } from '../core/ui/toastStore';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
 import { errorText } from './errorText';
-import { SETTINGS_CAPTION_STYLE as caption, SETTINGS_ROW_STYLE as row } from './settingsStyles';
 import { updateWorkspaceOptimistically } from './updateWorkspace';
 import type { Workspace } from './workspaceRecords';
 
@@ -46,43 +47,38 @@ export function WorkspaceNameField({
 
   return (
     <form
-      style={row}
       onSubmit={(event) => {
         event.preventDefault();
         void save();
       }}
     >
-      <label htmlFor="workspace-name" style={caption}>
-        {t('name')}
-      </label>
-      <div style={{ display: 'flex', gap: 8 }}>
-        <input
-          id="workspace-name"
-          data-testid="workspace-name"
-          value={name}
-          maxLength={MAX_WORKSPACE_NAME_LENGTH}
-          readOnly={!canEdit}
-          onChange={(event) => {
-            setName(event.target.value);
-            setError(event.target.value.trim() ? null : t('nameRequired'));
-          }}
-          style={{ flex: 1 }}
-        />
-        {canEdit && (
-          <button
-            type="submit"
-            data-testid="workspace-name-save"
-            disabled={saving || trimmed === workspace.name}
-          >
-            {t('save')}
-          </button>
+      <Field label={t('name')} error={error}>
+        {(control) => (
+          <InlineControls>
+            <TextInput
+              {...control}
+              data-testid="workspace-name"
+              value={name}
+              maxLength={MAX_WORKSPACE_NAME_LENGTH}
+              readOnly={!canEdit}
+              onChange={(event) => {
+                setName(event.target.value);
+                setError(event.target.value.trim() ? null : t('nameRequired'));
+              }}
+            />
+            {canEdit && (
+              <Button
+                type="submit"
+                variant="primary"
+                data-testid="workspace-name-save"
+                disabled={saving || trimmed === workspace.name}
+              >
+                {t('save')}
+              </Button>
+            )}
+          </InlineControls>
         )}
-      </div>
-      {error && (
-        <span role="alert" style={{ color: '#d64545', fontSize: 12 }}>
-          {error}
-        </span>
-      )}
+      </Field>
     </form>
   );
 }

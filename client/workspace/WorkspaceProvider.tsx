@@ -14,7 +14,6 @@ import { useWorkspaceIdQuery } from '../core/navigation/useWorkspaceIdQuery';
 import { useSessionState } from '../core/session/SessionContext';
 import { ActiveWorkspaceIdStore } from '../core/stores';
 import { showToast } from '../core/ui/toastStore';
-import { Toaster } from '../core/ui/Toaster';
 import { activeWorkspaceIdSource } from './activeWorkspaceIdSource';
 import { chooseActiveWorkspaceId, RememberedWorkspace } from './activeWorkspaceRules';
 import { ActiveWorkspaceContext, type ActiveWorkspaceState } from './ActiveWorkspaceContext';
@@ -125,7 +124,6 @@ export function WorkspaceProvider({ children }: { children: ReactNode }) {
     <ActiveWorkspaceContext.Provider value={value}>
       <WorkspaceIdQueryFollower state={value} />
       {children}
-      <Toaster />
     </ActiveWorkspaceContext.Provider>
   );
 }

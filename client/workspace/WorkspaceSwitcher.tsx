@@ -1,50 +1,59 @@
+import { useId } from 'react';
 import { useTranslation } from '../core/i18n/useTranslation';
+import { initialsOf } from '../core/ui/Avatar';
+import { Badge } from '../core/ui/Badge';
+import { Icon } from '../core/ui/icons';
+import { ListButton } from '../core/ui/ListButton';
 import { useActiveWorkspace } from './ActiveWorkspaceContext';
+import styles from './WorkspaceSwitcher.module.css';
 
 /** The user's workspaces, the active one marked; choosing another switches and goes home. */
 export function WorkspaceSwitcher({ onSwitched }: { onSwitched?: () => void }) {
   const { t } = useTranslation('workspaces');
+  const headingId = useId();
   const { workspaces, activeWorkspaceId, switchWorkspace, isSwitchingWorkspace } =
     useActiveWorkspace();
   if (!workspaces || workspaces.length === 0) return null;
   return (
-    <div data-testid="workspace-switcher" style={{ display: 'flex', flexDirection: 'column' }}>
-      <span style={{ fontSize: 12, opacity: 0.7, padding: '4px 8px' }}>
+    <div
+      data-testid="workspace-switcher"
+      role="group"
+      aria-labelledby={headingId}
+      className={styles.switcher}
+    >
+      <span id={headingId} className={styles.heading}>
         {isSwitchingWorkspace ? t('switcher.switching') : t('switcher.title')}
       </span>
       {workspaces.map((workspace) => {
         const active = workspace.id === activeWorkspaceId;
         return (
-          <button
+          <ListButton
             key={workspace.id}
-            type="button"
             data-testid="workspace-option"
             data-workspace-id={workspace.id}
-            aria-current={active || undefined}
+            current={active}
             disabled={isSwitchingWorkspace}
+            // Drawn from an attribute so the row's text stays the workspace's name alone.
+            leading={
+              <span
+                className={styles.mark}
+                data-initial={initialsOf(workspace.name).slice(0, 1)}
+                aria-hidden
+              />
+            }
+            title={workspace.name}
+            trailing={
+              workspace.isBlocked ? (
+                <Badge tone="danger">{t('switcher.blocked')}</Badge>
+              ) : active ? (
+                <Icon name="check" />
+              ) : undefined
+            }
             onClick={() => {
               if (active) return;
               void switchWorkspace(workspace.id, true).then(onSwitched);
             }}
-            style={{
-              display: 'flex',
-              justifyContent: 'space-between',
-              gap: 8,
-              padding: '6px 8px',
-              border: 'none',
-              borderRadius: 6,
-              textAlign: 'left',
-              color: 'inherit',
-              background: active ? 'rgba(80, 130, 255, 0.15)' : 'transparent',
-              fontWeight: active ? 600 : 400,
-              cursor: active ? 'default' : 'pointer',
-            }}
-          >
-            <span>{workspace.name}</span>
-            {workspace.isBlocked && (
-              <span style={{ fontSize: 11, color: '#d64545' }}>{t('switcher.blocked')}</span>
-            )}
-          </button>
+          />
         );
       })}
     </div>

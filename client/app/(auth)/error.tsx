@@ -2,7 +2,13 @@ import type { TFunction } from 'i18next';
 import { Navigate, useNavigate } from 'react-router';
 import { LOGIN_ROUTE } from '../../core/navigation/returnTo';
 import { useSessionService, useSessionState } from '../../core/session/SessionContext';
-import { CenteredView } from '../../core/ui/CenteredView';
+import { Button } from '../../core/ui/Button';
+import {
+  CenteredActions,
+  CenteredArt,
+  CenteredText,
+  CenteredView,
+} from '../../core/ui/CenteredView';
 import { useTranslation } from '../../core/i18n/useTranslation';
 
 const NO_CREDENTIALS = 'No credentials were found in the store.';
@@ -40,9 +46,6 @@ function describeProviderError(t: TFunction, error: Error | null): ErrorView {
   return { title: t('errors.generic', 'Error. Please try again.') };
 }
 
-const titleStyle = { fontSize: 22, margin: 0 } as const;
-const textStyle = { margin: 0, maxWidth: 420 } as const;
-
 export default function SessionErrorScreen() {
   const { networkError, error } = useSessionState();
   const session = useSessionService();
@@ -51,18 +54,21 @@ export default function SessionErrorScreen() {
 
   if (networkError) {
     return (
-      <CenteredView testId="session-error-screen">
-        <h1 style={titleStyle}>{t('errors.network', 'Network Error')}</h1>
-        <p style={textStyle}>
+      <CenteredView testId="session-error-screen" landmark>
+        <CenteredArt icon="error" />
+        <h1>{t('errors.network', 'Network Error')}</h1>
+        <CenteredText>
           {t('errors.checkConnection', 'Please check your internet connection and try again.')}
-        </p>
-        <button
-          type="button"
-          data-testid="session-error-reload"
-          onClick={() => window.location.reload()}
-        >
-          {t('actions.reload', 'Reload')}
-        </button>
+        </CenteredText>
+        <CenteredActions>
+          <Button
+            variant="primary"
+            data-testid="session-error-reload"
+            onClick={() => window.location.reload()}
+          >
+            {t('actions.reload', 'Reload')}
+          </Button>
+        </CenteredActions>
       </CenteredView>
     );
   }
@@ -74,16 +80,19 @@ export default function SessionErrorScreen() {
     void navigate(LOGIN_ROUTE, { replace: true });
   };
   return (
-    <CenteredView testId="session-error-screen">
-      <h1 style={titleStyle}>{view.title}</h1>
-      {view.description && <p style={textStyle}>{view.description}</p>}
-      <button
-        type="button"
-        data-testid="session-error-back-to-login"
-        onClick={() => void backToLogin()}
-      >
-        {t('components.login.backToLogin', 'Back to login')}
-      </button>
+    <CenteredView testId="session-error-screen" landmark>
+      <CenteredArt icon="warning" />
+      <h1>{view.title}</h1>
+      {view.description && <CenteredText>{view.description}</CenteredText>}
+      <CenteredActions>
+        <Button
+          variant="primary"
+          data-testid="session-error-back-to-login"
+          onClick={() => void backToLogin()}
+        >
+          {t('components.login.backToLogin', 'Back to login')}
+        </Button>
+      </CenteredActions>
     </CenteredView>
   );
 }

@@ -8,12 +8,14 @@ import {
   termsUrl,
 } from '../../core/auth/authConfig';
 import { safeReturnTo } from '../../core/auth/safeReturnTo';
-import { AlertDialog } from '../../core/session/AlertDialog';
 import { useSessionService, useSessionState } from '../../core/session/SessionContext';
 import { useIsOnline } from '../../core/session/useIsOnline';
 import { useTranslation } from '../../core/i18n/useTranslation';
+import { Button } from '../../core/ui/Button';
 import { CenteredView } from '../../core/ui/CenteredView';
+import { AlertDialog } from '../../core/ui/Dialog';
 import { Spinner } from '../../core/ui/Spinner';
+import styles from './login.module.css';
 
 type Method = 'google' | 'apple' | 'email';
 
@@ -82,7 +84,7 @@ export default function LoginScreen() {
 
   if (isLoading) {
     return (
-      <CenteredView testId="login-loading">
+      <CenteredView testId="login-loading" landmark>
         <Spinner size="large" />
       </CenteredView>
     );
@@ -105,61 +107,39 @@ export default function LoginScreen() {
   };
   const disabled = running !== null || !online;
   const button = (method: Method, primary = false) => (
-    <button
-      type="button"
+    <Button
       data-testid={TEST_IDS[method]}
       disabled={disabled}
+      variant={primary ? 'primary' : 'secondary'}
+      size="lg"
+      fullWidth
       onClick={() => void start(method)}
-      style={{
-        width: '100%',
-        padding: '10px 16px',
-        borderRadius: 8,
-        fontSize: 15,
-        cursor: disabled ? 'default' : 'pointer',
-        border: primary ? 'none' : '1px solid rgba(128, 128, 128, 0.5)',
-        background: primary ? '#2563eb' : 'transparent',
-        color: primary ? '#fff' : 'inherit',
-      }}
     >
       {running === method
         ? t('components.login.signingIn', 'Signing in...')
         : methodTexts(t, method).label}
-    </button>
+    </Button>
   );
 
   return (
-    <CenteredView testId="login-screen">
-      <div
-        style={{
-          width: '100%',
-          maxWidth: 400,
-          display: 'flex',
-          flexDirection: 'column',
-          alignItems: 'center',
-          gap: 12,
-        }}
-      >
-        <img src="/public/assets/logo.png" alt="Nimbrel" width={56} height={56} />
-        <h1 style={{ fontSize: 24, margin: 0 }}>
-          {t('components.login.welcome', 'Welcome to Nimbrel')}
-        </h1>
+    <CenteredView testId="login-screen" landmark>
+      <div className={styles.card}>
+        <img src="/public/assets/logo.png" alt="Nimbrel" className={styles.logo} />
+        <h1 className={styles.title}>{t('components.login.welcome', 'Welcome to Nimbrel')}</h1>
         {button('google')}
         {button('apple')}
-        <div
-          aria-hidden
-          style={{ display: 'flex', alignItems: 'center', gap: 8, width: '100%', opacity: 0.7 }}
-        >
-          <hr style={{ flex: 1 }} />
+        <div aria-hidden className={styles.divider}>
+          <hr />
           <span>{t('components.login.or', 'OR')}</span>
-          <hr style={{ flex: 1 }} />
+          <hr />
         </div>
         {button('email', true)}
         {!online && (
-          <p data-testid="login-offline" role="alert" style={{ margin: 0, color: '#dc2626' }}>
+          <p data-testid="login-offline" role="alert" className={styles.offline}>
             {t('components.login.offline', 'Connect to the internet to sign in.')}
           </p>
         )}
-        <p style={{ margin: 0, fontSize: 12, opacity: 0.8 }}>
+        <p className={styles.legal}>
           {t('components.login.agreement', 'By continuing you agree to our ')}
           <a href={termsUrl()} target="_blank" rel="noopener noreferrer">
             {t('components.login.terms', 'Terms')}

@@ -2,6 +2,7 @@ import { Navigate, Outlet, useLocation } from 'react-router';
 import { getLoginRedirect, ERROR_ROUTE } from '../../core/navigation/returnTo';
 import { useSessionState } from '../../core/session/SessionContext';
 import { SignedInArea } from '../../core/session/SignedInArea';
+import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
 import { RealtimeProvider } from '../../conversations/realtime/RealtimeProvider';
 import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
@@ -10,14 +11,12 @@ import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 export default function ProtectedLayout() {
   const { isLoading, isAuthenticated, error } = useSessionState();
   const { pathname, search } = useLocation();
+
   if (isLoading) {
     return (
-      <div
-        data-testid="session-loading"
-        style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
-      >
+      <CenteredView testId="session-loading">
         <Spinner size="large" />
-      </div>
+      </CenteredView>
     );
   }
   if (error) return <Navigate to={ERROR_ROUTE} replace />;

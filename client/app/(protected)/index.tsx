@@ -1,5 +1,10 @@
+import { SectionFrame } from '../../core/navigation/SectionFrame';
 import { PendingScreen } from '../../core/ui/PendingScreen';
 
 export default function LandingScreen() {
-  return <PendingScreen title="New conversation" />;
+  return (
+    <SectionFrame>
+      <PendingScreen title="New conversation" icon="compose" />
+    </SectionFrame>
+  );
 }

@@ -3,6 +3,7 @@ import { useTranslation } from '../../core/i18n/useTranslation';
 import { useIsOnline } from '../../core/session/useIsOnline';
 import { connectionNotice, type ConnectionNotice } from './connectionNotice';
 import { RealtimeGatewayContext } from './realtimeContext';
+import styles from './RealtimeConnectionIndicator.module.css';
 
 // A reconnect that succeeds within this time is not worth showing.
 const SHOW_AFTER_MS = 1500;
@@ -45,32 +46,9 @@ export function RealtimeConnectionIndicator() {
       data-notice={notice}
       role="status"
       aria-live="polite"
-      style={{
-        position: 'fixed',
-        right: 12,
-        bottom: 12,
-        zIndex: 1000,
-        display: 'flex',
-        alignItems: 'center',
-        gap: 6,
-        padding: '3px 10px',
-        borderRadius: 999,
-        background: 'rgba(60, 60, 67, 0.82)',
-        color: '#fff',
-        fontFamily: 'Inter, system-ui, sans-serif',
-        fontSize: 12,
-        pointerEvents: 'none',
-      }}
+      className={`${styles.pill} ${notice === 'reconnecting' ? styles.reconnecting : ''}`}
     >
-      <span
-        aria-hidden
-        style={{
-          width: 6,
-          height: 6,
-          borderRadius: 3,
-          background: notice === 'reconnecting' ? '#f5c451' : '#c7c7cc',
-        }}
-      />
+      <span aria-hidden className={styles.dot} />
       {text}
     </div>
   );

@@ -1,6 +1,8 @@
 import { useState } from 'react';
 import { useTranslation } from '../i18n/useTranslation';
-import { ModalFrame } from '../version/ModalFrame';
+import { Button } from '../ui/Button';
+import { Dialog, DialogActions } from '../ui/Dialog';
+import { Choice } from '../ui/Field';
 import { EFeatureFlag, FEATURE_FLAGS_CONTENT, type FeatureFlags } from './featureFlags';
 import { useFeatureFlags } from './useFeatureFlags';
 
@@ -21,38 +23,31 @@ export function ManagePreviewFeaturesDialog({ onClose }: { onClose: () => void }
     onClose();
   };
   return (
-    <ModalFrame
+    <Dialog
       title={t('previewFeatures.title', 'Manage preview features')}
-      onDismiss={onClose}
+      onClose={onClose}
       testId="manage-preview-features"
     >
       {DIALOG_FLAGS.map((flag) => {
         const content = FEATURE_FLAGS_CONTENT[flag];
         return (
-          <label key={flag} style={{ display: 'flex', gap: 10, alignItems: 'flex-start' }}>
-            <input
-              type="checkbox"
-              name={flag}
-              checked={draft[flag]}
-              onChange={(event) => setDraft({ ...draft, [flag]: event.target.checked })}
-            />
-            <span style={{ display: 'flex', flexDirection: 'column', gap: 2 }}>
-              <strong>{t(content.nameKey, content.name)}</strong>
-              <span style={{ opacity: 0.75, fontSize: 14 }}>
-                {t(content.descriptionKey, content.description)}
-              </span>
-            </span>
-          </label>
+          <Choice
+            key={flag}
+            type="checkbox"
+            name={flag}
+            checked={draft[flag]}
+            onChange={(event) => setDraft({ ...draft, [flag]: event.target.checked })}
+            title={t(content.nameKey, content.name)}
+            description={t(content.descriptionKey, content.description)}
+          />
         );
       })}
-      <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8 }}>
-        <button type="button" onClick={onClose}>
-          {t('translation:actions.cancel', 'Cancel')}
-        </button>
-        <button type="button" onClick={save}>
+      <DialogActions>
+        <Button onClick={onClose}>{t('translation:actions.cancel', 'Cancel')}</Button>
+        <Button variant="primary" onClick={save}>
           {t('translation:actions.update', 'Update')}
-        </button>
-      </div>
-    </ModalFrame>
+        </Button>
+      </DialogActions>
+    </Dialog>
   );
 }

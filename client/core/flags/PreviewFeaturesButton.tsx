@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useTranslation } from '../i18n/useTranslation';
+import { Button } from '../ui/Button';
 import { ManagePreviewFeaturesDialog } from './ManagePreviewFeaturesDialog';
 import { useFeatureFlags } from './useFeatureFlags';
 
@@ -14,13 +15,9 @@ export function PreviewFeaturesButton() {
   if (!isInternalUser) return null;
   return (
     <>
-      <button
-        type="button"
-        data-testid="manage-preview-features-open"
-        onClick={() => setOpen(true)}
-      >
+      <Button data-testid="manage-preview-features-open" onClick={() => setOpen(true)}>
         {t('previewFeatures.manage', 'Manage')}
-      </button>
+      </Button>
       {open && <ManagePreviewFeaturesDialog onClose={() => setOpen(false)} />}
     </>
   );

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { EPlatform } from '../env/platform';
-import { HostTitleArea, MAXIMIZE_GLYPH, RESTORE_GLYPH } from './TitleArea';
+import { HostTitleArea } from './TitleArea';
 
 type Scope = { __NIMBREL_HOST__?: unknown };
 
@@ -40,21 +40,21 @@ describe('title area', () => {
   it('the maximise button asks the window again before acting and follows its answer', async () => {
     const host = installHost(true);
     render(<HostTitleArea platform={EPlatform.WINDOWS} />);
-    const button = await screen.findByText(RESTORE_GLYPH);
+    const button = await screen.findByRole('button', { name: 'Restore' });
     // Restored by the native frame meanwhile: the press must maximise, not unmaximise.
     host.window.maximized = false;
     await act(async () => fireEvent.click(button));
     expect(host.invoke).toHaveBeenCalledWith('window.maximize', undefined);
     expect(host.window.maximized).toBe(true);
-    expect(screen.getByText(RESTORE_GLYPH)).toBeTruthy();
-    await act(async () => fireEvent.click(screen.getByText(RESTORE_GLYPH)));
-    expect(screen.getByText(MAXIMIZE_GLYPH)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Restore' })).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Restore' })));
+    expect(screen.getByRole('button', { name: 'Maximize' })).toBeTruthy();
   });
 
   it('pressing the free strip starts a drag; pressing a button does not', async () => {
     const host = installHost(false);
     render(<HostTitleArea platform={EPlatform.WINDOWS} />);
-    fireEvent.pointerDown(screen.getByText(MAXIMIZE_GLYPH), { button: 0 });
+    fireEvent.pointerDown(screen.getByRole('button', { name: 'Maximize' }), { button: 0 });
     fireEvent.pointerDown(screen.getByTestId('windows-title-bar'), { button: 2 });
     expect(host.invoke).not.toHaveBeenCalledWith('window.startDragging', undefined);
     fireEvent.pointerDown(screen.getByTestId('windows-title-bar'), { button: 0 });

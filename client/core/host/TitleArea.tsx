@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties, type PointerEvent, type ReactNode } from 'react';
+import { useEffect, useState, type PointerEvent, type ReactNode } from 'react';
 import { EPlatform, getRunningPlatform } from '../env/platform';
 import {
   closeWindow,
@@ -7,64 +7,38 @@ import {
   startWindowDragging,
   toggleWindowMaximized,
 } from './windowControls';
+import { Icon, type IconName } from '../ui/icons';
+import styles from './TitleArea.module.css';
 
+/** The strip's height; TitleArea.module.css draws it. */
 export const TITLE_AREA_HEIGHT = 32;
 
 /** The attribute a desktop shell reads to let an element move the window. */
 export const DRAG_REGION_ATTRIBUTE = 'data-host-drag-region';
 
-export const MINIMIZE_GLYPH = '\u2015';
-export const MAXIMIZE_GLYPH = '\u2610';
-export const RESTORE_GLYPH = '\u2750';
-export const CLOSE_GLYPH = '\u2715';
-
-const strip: CSSProperties = {
-  position: 'fixed',
-  top: 0,
-  left: 0,
-  right: 0,
-  height: TITLE_AREA_HEIGHT,
-  display: 'flex',
-  zIndex: 1000,
-  userSelect: 'none',
-};
-
 function StripButton({
   label,
-  glyph,
+  icon,
   danger = false,
   onPress,
 }: {
   label: string;
-  glyph: string;
+  icon: IconName;
   danger?: boolean;
   onPress: () => void;
 }) {
-  const [hover, setHover] = useState(false);
-  const background = hover ? (danger ? '#e81123' : 'rgba(128, 128, 128, 0.2)') : 'transparent';
   return (
     <button
       type="button"
       aria-label={label}
       title={label}
       data-testid={`title-bar-${label.toLowerCase()}`}
-      onMouseEnter={() => setHover(true)}
-      onMouseLeave={() => setHover(false)}
       // The strip drags the window on press; the buttons must not start a drag.
       onPointerDown={(event) => event.stopPropagation()}
       onClick={onPress}
-      style={{
-        width: 46,
-        height: TITLE_AREA_HEIGHT,
-        border: 'none',
-        padding: 0,
-        fontSize: 12,
-        color: hover && danger ? '#ffffff' : 'inherit',
-        background,
-        cursor: 'default',
-      }}
+      className={`${styles.button} ${danger ? styles.close : ''}`}
     >
-      {glyph}
+      <Icon name={icon} size="sm" />
     </button>
   );
 }
@@ -91,24 +65,20 @@ export function WindowsTitleBar() {
     <div
       data-testid="windows-title-bar"
       onPointerDown={onStripPointerDown}
-      style={{
-        ...strip,
-        background: 'var(--panel-background, Canvas)',
-        borderBottom: '1px solid rgba(128, 128, 128, 0.2)',
-      }}
+      className={`${styles.strip} ${styles.windows}`}
     >
-      <div style={{ flex: 1 }} />
-      <StripButton label="Minimize" glyph={MINIMIZE_GLYPH} onPress={() => void minimizeWindow()} />
+      <div className={styles.free} />
+      <StripButton label="Minimize" icon="window-minimize" onPress={() => void minimizeWindow()} />
       <StripButton
         label={maximized ? 'Restore' : 'Maximize'}
-        glyph={maximized ? RESTORE_GLYPH : MAXIMIZE_GLYPH}
+        icon={maximized ? 'window-restore' : 'window-maximize'}
         onPress={() =>
           void toggleWindowMaximized().then((state) => {
             if (state !== undefined) setMaximized(state);
           })
         }
       />
-      <StripButton label="Close" glyph={CLOSE_GLYPH} danger onPress={() => void closeWindow()} />
+      <StripButton label="Close" icon="close" danger onPress={() => void closeWindow()} />
     </div>
   );
 }
@@ -119,7 +89,7 @@ export function MacDragArea() {
     <div
       data-testid="mac-drag-area"
       {...{ [DRAG_REGION_ATTRIBUTE]: '' }}
-      style={{ ...strip, background: 'var(--dock-background, Canvas)' }}
+      className={styles.strip}
     />
   );
 }
@@ -149,17 +119,7 @@ export function HostTitleArea({
   return (
     <>
       {area}
-      <div
-        style={{
-          flex: 1,
-          display: 'flex',
-          flexDirection: 'column',
-          minHeight: 0,
-          paddingTop: pad ? TITLE_AREA_HEIGHT : 0,
-        }}
-      >
-        {children}
-      </div>
+      <div className={`${styles.below} ${pad ? styles.padded : ''}`}>{children}</div>
     </>
   );
 }

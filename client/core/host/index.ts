@@ -23,13 +23,9 @@ export {
   unmaximizeWindow,
 } from './windowControls';
 export {
-  CLOSE_GLYPH,
   DRAG_REGION_ATTRIBUTE,
   HostTitleArea,
   MacDragArea,
-  MAXIMIZE_GLYPH,
-  MINIMIZE_GLYPH,
-  RESTORE_GLYPH,
   TITLE_AREA_HEIGHT,
   WindowsTitleBar,
 } from './TitleArea';

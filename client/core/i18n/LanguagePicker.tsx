@@ -1,4 +1,5 @@
 import type { ChangeEvent } from 'react';
+import { Select } from '../ui/Field';
 import { useLanguage } from './LanguageProvider';
 import {
   FOLLOW_DEVICE,
@@ -24,7 +25,7 @@ export function LanguagePicker() {
     });
   };
   return (
-    <select
+    <Select
       data-testid="language-picker"
       aria-label={t('language.title', 'Language')}
       value={preference}
@@ -36,6 +37,6 @@ export function LanguagePicker() {
           {LANGUAGE_NATIVE_NAMES[language]}
         </option>
       ))}
-    </select>
+    </Select>
   );
 }

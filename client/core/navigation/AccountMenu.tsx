@@ -1,79 +1,69 @@
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
+import { useNavigate } from 'react-router';
 import { accountDisplay } from '../auth/accounts';
 import { useTranslation } from '../i18n/useTranslation';
 import { AccountMenuEntries } from '../session/AccountMenuEntries';
 import { useSessionState } from '../session/SessionContext';
+import { Avatar } from '../ui/Avatar';
+import { ListButton } from '../ui/ListButton';
+import { Popover } from '../ui/Popover';
+import { Tooltip } from '../ui/Tooltip';
 import { WorkspaceSwitcher } from '../../workspace/WorkspaceSwitcher';
+import styles from './AccountMenu.module.css';
+import { SETTINGS_ROUTE } from './routes';
 
-/** The account button at the bottom of the wide navigation bar; opens the profile entries. */
+/**
+ * The account button at the bottom of the wide navigation bar, showing the signed-in person's
+ * avatar; it opens the workspaces, the profiles and the way to the personal settings.
+ */
 export function AccountMenu() {
   const { t } = useTranslation('app');
+  const navigate = useNavigate();
   const { accounts, activeAccountId } = useSessionState();
   const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
   const active = accounts.find((account) => account.id === activeAccountId);
-  const name = active ? accountDisplay(active).name : '';
-  // Named after the signed-in account, as the button shows its initial.
+  const { name, email, picture } = active
+    ? accountDisplay(active)
+    : { name: '', email: '', picture: undefined };
+  // Named after the signed-in account, as the button shows its avatar.
   const label = name || t('navigation.account', 'Account');
 
-  useEffect(() => {
-    if (!open) return;
-    const onPointerDown = (event: PointerEvent) => {
-      if (root.current && !root.current.contains(event.target as Node)) setOpen(false);
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setOpen(false);
-    };
-    document.addEventListener('pointerdown', onPointerDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('pointerdown', onPointerDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [open]);
-
   return (
-    <div ref={root} style={{ position: 'relative' }}>
-      <button
-        type="button"
-        data-testid="account-menu-button"
-        aria-label={label}
-        title={label}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => setOpen((value) => !value)}
-        style={{
-          width: 36,
-          height: 36,
-          borderRadius: '50%',
-          border: 'none',
-          background: 'rgba(128, 128, 128, 0.3)',
-          color: 'inherit',
-          cursor: 'pointer',
-        }}
-      >
-        {(name || '?').slice(0, 1).toUpperCase()}
-      </button>
-      {open && (
-        <div
-          style={{
-            position: 'absolute',
-            left: '100%',
-            bottom: 0,
-            marginLeft: 8,
-            minWidth: 240,
-            padding: 8,
-            borderRadius: 8,
-            background: 'Canvas',
-            color: 'CanvasText',
-            boxShadow: '0 4px 16px rgba(0, 0, 0, 0.25)',
-            zIndex: 50,
+    <Popover
+      open={open}
+      onOpenChange={setOpen}
+      side="right"
+      align="end"
+      label={label}
+      testId="account-menu-panel"
+      trigger={
+        <Tooltip label={label} side="right">
+          <button
+            type="button"
+            data-testid="account-menu-button"
+            aria-label={label}
+            className={styles.trigger}
+          >
+            <Avatar name={name} email={email} picture={picture} size="sm" />
+          </button>
+        </Tooltip>
+      }
+    >
+      <div className={styles.panel}>
+        <WorkspaceSwitcher onSwitched={() => setOpen(false)} />
+        <div className={styles.separator} />
+        <AccountMenuEntries />
+        <div className={styles.separator} />
+        <ListButton
+          data-testid="account-menu-settings"
+          leading="settings"
+          title={t('navigation.personalSettings', 'Personal settings')}
+          onClick={() => {
+            setOpen(false);
+            void navigate(SETTINGS_ROUTE);
           }}
-        >
-          <WorkspaceSwitcher onSwitched={() => setOpen(false)} />
-          <AccountMenuEntries />
-        </div>
-      )}
-    </div>
+        />
+      </div>
+    </Popover>
   );
 }

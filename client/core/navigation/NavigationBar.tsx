@@ -1,27 +1,20 @@
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import type { ComponentPropsWithRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { useTranslation } from '../i18n/useTranslation';
+import { IconButton } from '../ui/IconButton';
+import { Icon, type IconName } from '../ui/icons';
+import { Menu, MenuItem } from '../ui/Menu';
+import { Tooltip } from '../ui/Tooltip';
 import { DownloadDesktopApp } from '../version/DownloadDesktopApp';
 import { AccountMenu } from './AccountMenu';
 import { useIsLiveCallsEnabled } from './liveCalls';
+import styles from './NavigationBar.module.css';
 import { getNavBarItems, type NavBarItem } from './navBarItems';
 import { getSearchRoute } from './routeBuilders';
 import { MORE_ROUTE, SEARCH_INPUT_ATTRIBUTE, SEARCH_ROUTE } from './routes';
 import { useIsSmallScreen } from './screenSize';
+import { useSidePanelContent } from './sidePanelSlot';
 import { sidebarStore, useSidebarState } from './sidebarStore';
-
-const ICONS: Readonly<Record<string, string>> = {
-  plus: '+',
-  threads: '#',
-  chat: '\u{1F4AC}',
-  bell: '\u{1F514}',
-  bookmark: '\u{1F516}',
-  gear: '\u2699',
-  video: '\u{1F3A5}',
-  search: '\u{1F50D}',
-  more: '\u2026',
-  panel: '\u2630',
-};
 
 /** Whether the item's section is the one shown ("New" counts only on the landing screen). */
 function isActive(item: NavBarItem, pathname: string): boolean {
@@ -35,134 +28,73 @@ function useItemTitle() {
   return (item: NavBarItem) => t(item.titleKey, item.title);
 }
 
-const itemButton = (active: boolean, vertical: boolean): CSSProperties => ({
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'center',
-  justifyContent: 'center',
-  gap: 2,
-  width: vertical ? 56 : undefined,
-  flex: vertical ? undefined : 1,
-  minHeight: 48,
-  border: 'none',
-  borderRadius: 8,
-  fontSize: 11,
-  color: 'inherit',
-  background: active ? 'rgba(37, 99, 235, 0.15)' : 'transparent',
-  cursor: 'pointer',
-});
-
-function ItemButton({
-  testId,
-  icon,
-  label,
-  active,
-  vertical,
-  onPress,
-}: {
+type ItemButtonProps = ComponentPropsWithRef<'button'> & {
   testId: string;
-  icon: string;
+  icon: IconName;
   label: string;
   active: boolean;
-  vertical: boolean;
-  onPress: () => void;
-}) {
+};
+
+/**
+ * One item of the bar: its icon over its title. The title is the button's name; it may be cut
+ * short in a narrow bar, so the wide bar also shows it whole as a tooltip.
+ */
+function ItemButton({ testId, icon, label, active, ...rest }: ItemButtonProps) {
   return (
     <button
       type="button"
       data-testid={testId}
       aria-label={label}
       aria-current={active ? 'page' : undefined}
-      title={label}
-      onClick={onPress}
-      style={itemButton(active, vertical)}
+      className={styles.item}
+      {...rest}
     >
-      <span aria-hidden style={{ fontSize: 18 }}>
-        {ICONS[icon] ?? ''}
-      </span>
-      <span>{label}</span>
+      <Icon name={icon} size="lg" />
+      <span className={styles.label}>{label}</span>
     </button>
   );
 }
 
-/** The wide layout's "More" menu: a pop-up list next to its button. */
+function WideItem(props: ItemButtonProps) {
+  return (
+    <Tooltip label={props.label} side="right">
+      <ItemButton {...props} />
+    </Tooltip>
+  );
+}
+
+/** The wide layout's "More" menu, opening to the right of its button. */
 function MoreMenu({ items }: { items: NavBarItem[] }) {
   const { t } = useTranslation('app');
   const title = useItemTitle();
   const navigate = useNavigate();
   const { pathname } = useLocation();
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: PointerEvent) => {
-      if (root.current && !root.current.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('pointerdown', close);
-    return () => document.removeEventListener('pointerdown', close);
-  }, [open]);
-
   if (items.length === 0) return null;
-  const label = t('app:navigation.more', 'More');
   return (
-    <div ref={root} style={{ position: 'relative' }}>
-      <ItemButton
-        testId="nav-more"
-        icon="more"
-        label={label}
-        active={items.some((item) => isActive(item, pathname))}
-        vertical
-        onPress={() => setOpen((value) => !value)}
-      />
-      {open && (
-        <div
-          role="menu"
-          data-testid="nav-more-menu"
-          style={{
-            position: 'absolute',
-            left: '100%',
-            top: 0,
-            marginLeft: 8,
-            minWidth: 180,
-            padding: 4,
-            borderRadius: 8,
-            background: 'Canvas',
-            color: 'CanvasText',
-            boxShadow: '0 4px 16px rgba(0, 0, 0, 0.25)',
-            zIndex: 50,
-          }}
+    <Menu
+      side="right"
+      testId="nav-more-menu"
+      trigger={
+        <ItemButton
+          testId="nav-more"
+          icon="more"
+          label={t('app:navigation.more', 'More')}
+          active={items.some((item) => isActive(item, pathname))}
+        />
+      }
+    >
+      {items.map((item) => (
+        <MenuItem
+          key={item.key}
+          icon={item.icon}
+          testId={`nav-more-${item.key}`}
+          current={isActive(item, pathname)}
+          onSelect={() => void navigate(item.route)}
         >
-          {items.map((item) => (
-            <button
-              key={item.key}
-              type="button"
-              role="menuitem"
-              data-testid={`nav-more-${item.key}`}
-              onClick={() => {
-                setOpen(false);
-                navigate(item.route);
-              }}
-              style={{
-                display: 'flex',
-                gap: 8,
-                width: '100%',
-                padding: '8px 10px',
-                border: 'none',
-                borderRadius: 6,
-                background: 'transparent',
-                color: 'inherit',
-                textAlign: 'left',
-                cursor: 'pointer',
-              }}
-            >
-              <span aria-hidden>{ICONS[item.icon] ?? ''}</span>
-              {title(item)}
-            </button>
-          ))}
-        </div>
-      )}
-    </div>
+          {title(item)}
+        </MenuItem>
+      ))}
+    </Menu>
   );
 }
 
@@ -180,6 +112,7 @@ function useNavBar(isSmallScreen: boolean) {
 export function WideNavigationBar() {
   const { t, title, navigate, pathname, tabs, more } = useNavBar(false);
   const { isSidebarClosed } = useSidebarState();
+  const hasSidePanel = useSidePanelContent() !== null;
   const searchShown = pathname === SEARCH_ROUTE || pathname.startsWith(`${SEARCH_ROUTE}/`);
 
   const openSearch = () => {
@@ -187,34 +120,32 @@ export function WideNavigationBar() {
       document.querySelector<HTMLElement>(`[${SEARCH_INPUT_ATTRIBUTE}]`)?.focus();
       return;
     }
-    navigate(getSearchRoute({ filter: { includePeople: true, includeChannel: true } }));
+    void navigate(getSearchRoute({ filter: { includePeople: true, includeChannel: true } }));
   };
 
   const toggleLabel = isSidebarClosed
     ? t('translation:actions.open', 'Open')
     : t('translation:actions.close', 'Close');
   const buttons = tabs.map((item) => (
-    <ItemButton
+    <WideItem
       key={item.key}
       testId={`nav-${item.key}`}
       icon={item.icon}
       label={title(item)}
       active={isActive(item, pathname)}
-      vertical
-      onPress={() => navigate(item.route)}
+      onClick={() => void navigate(item.route)}
     />
   ));
   buttons.splice(
     1,
     0,
-    <ItemButton
+    <WideItem
       key="search"
       testId="nav-search"
       icon="search"
       label={t('app:navigation.search', 'Search')}
       active={searchShown}
-      vertical
-      onPress={openSearch}
+      onClick={openSearch}
     />,
   );
 
@@ -222,32 +153,28 @@ export function WideNavigationBar() {
     <nav
       data-testid="navigation-bar"
       data-layout="wide"
-      style={{
-        display: 'flex',
-        flexDirection: 'column',
-        alignItems: 'center',
-        gap: 4,
-        width: 68,
-        padding: '8px 0',
-        borderRight: '1px solid rgba(128, 128, 128, 0.2)',
-      }}
+      aria-label={t('app:navigation.label', 'Sections')}
+      className={styles.wide}
     >
-      <button
-        type="button"
-        data-testid="nav-panel-toggle"
-        aria-label={toggleLabel}
-        title={toggleLabel}
-        aria-pressed={!isSidebarClosed}
-        onClick={() => sidebarStore.toggleSidebarAndDisableAutoToggle()}
-        style={{ ...itemButton(false, true), minHeight: 36 }}
-      >
-        <span aria-hidden>{ICONS.panel}</span>
-      </button>
+      {/* The toggle only means something while there is a panel to show or hide. */}
+      {hasSidePanel && (
+        <IconButton
+          data-testid="nav-panel-toggle"
+          icon={isSidebarClosed ? 'panel-open' : 'panel-close'}
+          label={toggleLabel}
+          tooltip="right"
+          aria-expanded={!isSidebarClosed}
+          className={styles.toggle}
+          onClick={() => sidebarStore.toggleSidebarAndDisableAutoToggle()}
+        />
+      )}
       {buttons}
       <MoreMenu items={more} />
-      <div style={{ flex: 1 }} />
-      <DownloadDesktopApp />
-      <AccountMenu />
+      <div className={styles.spacer} />
+      <div className={styles.bottom}>
+        <DownloadDesktopApp compact />
+        <AccountMenu />
+      </div>
     </nav>
   );
 }
@@ -259,12 +186,8 @@ export function SmallNavigationBar() {
     <nav
       data-testid="navigation-bar"
       data-layout="small"
-      style={{
-        display: 'flex',
-        gap: 2,
-        padding: 4,
-        borderTop: '1px solid rgba(128, 128, 128, 0.2)',
-      }}
+      aria-label={t('app:navigation.label', 'Sections')}
+      className={styles.small}
     >
       {tabs.map((item) => (
         <ItemButton
@@ -273,8 +196,7 @@ export function SmallNavigationBar() {
           icon={item.icon}
           label={title(item)}
           active={isActive(item, pathname)}
-          vertical={false}
-          onPress={() => navigate(item.route)}
+          onClick={() => void navigate(item.route)}
         />
       ))}
       {more.length > 0 && (
@@ -283,8 +205,7 @@ export function SmallNavigationBar() {
           icon="more"
           label={t('app:navigation.more', 'More')}
           active={pathname === MORE_ROUTE || more.some((item) => isActive(item, pathname))}
-          vertical={false}
-          onPress={() => navigate(MORE_ROUTE)}
+          onClick={() => void navigate(MORE_ROUTE)}
         />
       )}
     </nav>
@@ -305,28 +226,18 @@ export function MoreItemsList() {
     liveCallsEnabled: useIsLiveCallsEnabled(),
   });
   return (
-    <ul data-testid="more-items" style={{ listStyle: 'none', margin: 0, padding: 8 }}>
+    <ul data-testid="more-items" className={styles.moreList}>
       {more.map((item) => (
         <li key={item.key}>
           <button
             type="button"
             data-testid={`more-${item.key}`}
-            onClick={() => navigate(item.route)}
-            style={{
-              display: 'flex',
-              gap: 12,
-              width: '100%',
-              padding: '12px 8px',
-              border: 'none',
-              background: 'transparent',
-              color: 'inherit',
-              textAlign: 'left',
-              fontSize: 16,
-              cursor: 'pointer',
-            }}
+            className={styles.moreRow}
+            onClick={() => void navigate(item.route)}
           >
-            <span aria-hidden>{ICONS[item.icon] ?? ''}</span>
+            <Icon name={item.icon} size="lg" />
             {title(item)}
+            <Icon name="chevron-right" />
           </button>
         </li>
       ))}

@@ -1,4 +1,6 @@
 import { useTranslation } from '../i18n/useTranslation';
+import { IconButton } from '../ui/IconButton';
+import styles from './SidePanel.module.css';
 import { closeSidebarDrawer, openSidebarDrawer, useIsSidebarDrawerOpen } from './sidebarDrawer';
 import { useSidePanelContent } from './sidePanelSlot';
 
@@ -7,21 +9,15 @@ function PanelContent() {
   return <>{render?.()}</>;
 }
 
+/** Whether a feature has put something into the side panel; an empty panel is not drawn. */
+export function useHasSidePanel(): boolean {
+  return useSidePanelContent() !== null;
+}
+
 /** The left side panel next to the section screens (wide layout). */
 export function SidePanel() {
   return (
-    <aside
-      data-testid="side-panel"
-      style={{
-        width: 280,
-        flexShrink: 0,
-        display: 'flex',
-        flexDirection: 'column',
-        minHeight: 0,
-        overflow: 'auto',
-        borderRight: '1px solid rgba(128, 128, 128, 0.2)',
-      }}
-    >
+    <aside data-testid="side-panel" className={styles.panel}>
       <PanelContent />
     </aside>
   );
@@ -33,27 +29,15 @@ export function SidebarDrawer() {
   const open = useIsSidebarDrawerOpen();
   if (!open) return null;
   return (
-    <div
-      data-testid="sidebar-drawer"
-      style={{ position: 'fixed', inset: 0, zIndex: 40, display: 'flex' }}
-    >
-      <aside
-        style={{
-          width: 'min(320px, 85vw)',
-          display: 'flex',
-          flexDirection: 'column',
-          overflow: 'auto',
-          background: 'Canvas',
-          color: 'CanvasText',
-        }}
-      >
+    <div data-testid="sidebar-drawer" className={styles.drawer}>
+      <aside className={styles.drawerPanel}>
         <PanelContent />
       </aside>
       <button
         type="button"
         aria-label={t('translation:actions.close', 'Close')}
         onClick={closeSidebarDrawer}
-        style={{ flex: 1, border: 'none', background: 'rgba(0, 0, 0, 0.4)' }}
+        className={styles.scrim}
       />
     </div>
   );
@@ -61,17 +45,12 @@ export function SidebarDrawer() {
 
 export function OpenSidebarButton() {
   const { t } = useTranslation('app');
-  const label = t('app:navigation.openSidebar', 'Open sidebar');
   return (
-    <button
-      type="button"
+    <IconButton
       data-testid="open-sidebar"
-      aria-label={label}
-      title={label}
+      icon="panel-open"
+      label={t('app:navigation.openSidebar', 'Open sidebar')}
       onClick={openSidebarDrawer}
-      style={{ border: 'none', background: 'transparent', color: 'inherit', fontSize: 18 }}
-    >
-      {'\u2630'}
-    </button>
+    />
   );
 }

@@ -1,3 +1,4 @@
+import type { IconName } from '../ui/icons';
 import {
   BOOKMARKS_ROUTE,
   COMPOSE_ROUTE,
@@ -15,8 +16,7 @@ export interface NavBarItem {
   /** English title, drawn until the tables arrive; `titleKey` (namespace "app") translates it. */
   title: string;
   titleKey: string;
-  /** Name of the glyph drawn for the item. */
-  icon: string;
+  icon: IconName;
   route: string;
 }
 
@@ -25,7 +25,7 @@ export const NAV_BAR_ITEMS: Readonly<Record<NavBarItemKey, NavBarItem>> = {
     key: 'compose',
     title: 'New',
     titleKey: 'navigation.new',
-    icon: 'plus',
+    icon: 'compose',
     route: `${COMPOSE_ROUTE}?compose=1`,
   },
   threads: {
@@ -35,7 +35,13 @@ export const NAV_BAR_ITEMS: Readonly<Record<NavBarItemKey, NavBarItem>> = {
     icon: 'threads',
     route: THREADS_ROUTE,
   },
-  dms: { key: 'dms', title: 'DMs', titleKey: 'navigation.dms', icon: 'chat', route: DMS_ROUTE },
+  dms: {
+    key: 'dms',
+    title: 'DMs',
+    titleKey: 'navigation.dms',
+    icon: 'message-dots-circle',
+    route: DMS_ROUTE,
+  },
   n: {
     key: 'n',
     title: 'Activities',
@@ -54,14 +60,14 @@ export const NAV_BAR_ITEMS: Readonly<Record<NavBarItemKey, NavBarItem>> = {
     key: 'settings',
     title: 'Personal settings',
     titleKey: 'navigation.personalSettings',
-    icon: 'gear',
+    icon: 'settings',
     route: SETTINGS_ROUTE,
   },
   live: {
     key: 'live',
     title: 'Live Calls',
     titleKey: 'navigation.liveCalls',
-    icon: 'video',
+    icon: 'video-recorder',
     route: LIVE_ROUTE,
   },
 };

@@ -4,6 +4,7 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { INITIAL_SESSION_STATE, sessionStore } from '../session/sessionStore';
 import { createAppRoutes } from './appRoutes';
+import { setSidePanelContent } from './sidePanelSlot';
 import { closeSidebarDrawer } from './sidebarDrawer';
 import { sidebarStore } from './sidebarStore';
 
@@ -55,45 +56,61 @@ beforeEach(() => {
   closeSidebarDrawer();
   resize(1200);
   live.enabled = false;
+  // The rooms feature fills the side panel; without content neither panel nor toggle is drawn.
+  setSidePanelContent(() => 'rooms and channels');
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  setSidePanelContent(null);
+});
+
+/** Opens a menu as the keyboard does: the primitive opens on pointer-down or Enter, not click. */
+const openMenu = (trigger: HTMLElement) =>
+  act(async () => fireEvent.keyDown(trigger, { key: 'Enter' }));
 
 describe('the section screens', () => {
-  it('wide: bar at the left with Search after the first tab; the toggle hides the panel', async () => {
-    openAt('/r');
-    const bar = await screen.findByTestId('navigation-bar', {}, { timeout: 5000 });
-    expect(bar.dataset.layout).toBe('wide');
-    expect(
-      [...bar.querySelectorAll('[data-testid^="nav-"]')].map((b) => b.getAttribute('data-testid')),
-    ).toEqual([
-      'nav-panel-toggle',
-      'nav-compose',
-      'nav-search',
-      'nav-threads',
-      'nav-dms',
-      'nav-n',
-      'nav-more',
-    ]);
-    expect(screen.getByTestId('nav-threads').getAttribute('aria-current')).toBe('page');
-    expect(screen.getByTestId('side-panel')).toBeTruthy();
+  // The first test loads the section screens' modules cold, which takes seconds on a busy machine.
+  it(
+    'wide: bar at the left with Search after the first tab; the toggle hides the panel',
+    { timeout: 30_000 },
+    async () => {
+      openAt('/r');
+      const bar = await screen.findByTestId('navigation-bar', {}, { timeout: 20_000 });
+      expect(bar.dataset.layout).toBe('wide');
+      expect(
+        [...bar.querySelectorAll('[data-testid^="nav-"]')].map((b) =>
+          b.getAttribute('data-testid'),
+        ),
+      ).toEqual([
+        'nav-panel-toggle',
+        'nav-compose',
+        'nav-search',
+        'nav-threads',
+        'nav-dms',
+        'nav-n',
+        'nav-more',
+      ]);
+      expect(screen.getByTestId('nav-threads').getAttribute('aria-current')).toBe('page');
+      expect(screen.getByTestId('side-panel')).toBeTruthy();
 
-    const toggle = screen.getByTestId('nav-panel-toggle');
-    expect(toggle.getAttribute('title')).toBe('Close');
-    await act(async () => fireEvent.click(toggle));
-    expect(screen.queryByTestId('side-panel')).toBeNull();
-    expect(toggle.getAttribute('title')).toBe('Open');
+      const toggle = screen.getByTestId('nav-panel-toggle');
+      expect(toggle.getAttribute('aria-label')).toBe('Close');
+      await act(async () => fireEvent.click(toggle));
+      expect(screen.queryByTestId('side-panel')).toBeNull();
+      expect(toggle.getAttribute('aria-label')).toBe('Open');
 
-    await act(async () => fireEvent.click(screen.getByTestId('nav-more')));
-    expect(screen.getByTestId('nav-more-menu').textContent).toBe(
-      screen.getByTestId('nav-more-bookmarks').textContent,
-    );
-  });
+      await openMenu(screen.getByTestId('nav-more'));
+      expect(screen.getByTestId('nav-more-menu').textContent).toBe(
+        screen.getByTestId('nav-more-bookmarks').textContent,
+      );
+    },
+  );
 
   it('wide with live calls: "More" holds Bookmarks and Live Calls', async () => {
     live.enabled = true;
     const router = openAt('/d');
     await screen.findByTestId('navigation-bar', {}, { timeout: 5000 });
-    await act(async () => fireEvent.click(screen.getByTestId('nav-more')));
+    await openMenu(screen.getByTestId('nav-more'));
     expect(screen.getByTestId('nav-more-bookmarks')).toBeTruthy();
     await act(async () => fireEvent.click(screen.getByTestId('nav-more-live')));
     await waitFor(() => expect(router.state.location.pathname).toBe('/live'));

@@ -1,6 +1,8 @@
 import { useRef, useState } from 'react';
 import { useTranslation } from '../i18n/useTranslation';
-import { CenteredView } from '../ui/CenteredView';
+import { Button } from '../ui/Button';
+import { CenteredActions, CenteredArt, CenteredText, CenteredView } from '../ui/CenteredView';
+import styles from './AccountDeletedScreen.module.css';
 import { useSessionService } from './SessionContext';
 
 type Failure = 'restore-failed' | 'sign-in-failed';
@@ -24,24 +26,23 @@ export function AccountDeletedScreen() {
   };
 
   return (
-    <CenteredView testId="account-deleted-screen">
-      <h1 style={{ fontSize: 22, margin: 0 }}>
-        {t('components.accountDeleted.title', 'Account Deleted')}
-      </h1>
-      <p style={{ margin: 0 }}>
+    <CenteredView testId="account-deleted-screen" landmark>
+      <CenteredArt icon="user" />
+      <h1>{t('components.accountDeleted.title', 'Account Deleted')}</h1>
+      <CenteredText>
         {t(
           'components.accountDeleted.message',
           'This account has been deleted and is no longer accessible.',
         )}
-      </p>
-      <p style={{ margin: 0 }}>
+      </CenteredText>
+      <CenteredText>
         {t(
           'components.accountDeleted.restoreHint',
           'You can restore your account to continue using it.',
         )}
-      </p>
+      </CenteredText>
       {failure && (
-        <p role="alert" data-testid="account-deleted-error" style={{ margin: 0, color: '#dc2626' }}>
+        <p role="alert" data-testid="account-deleted-error" className={styles.error}>
           {failure === 'restore-failed'
             ? t(
                 'components.accountDeleted.restoreFailed',
@@ -53,23 +54,19 @@ export function AccountDeletedScreen() {
               )}
         </p>
       )}
-      <div style={{ display: 'flex', gap: 12 }}>
-        <button
-          type="button"
+      <CenteredActions>
+        <Button
+          variant="primary"
           data-testid="account-restore"
           disabled={busy}
           onClick={() => void restore()}
         >
           {t('components.accountDeleted.restore', 'Restore Account')}
-        </button>
-        <button
-          type="button"
-          data-testid="account-deleted-sign-out"
-          onClick={() => void session.logout()}
-        >
+        </Button>
+        <Button data-testid="account-deleted-sign-out" onClick={() => void session.logout()}>
           {t('components.accountDeleted.signOut', 'Sign out')}
-        </button>
-      </div>
+        </Button>
+      </CenteredActions>
     </CenteredView>
   );
 }

@@ -2,6 +2,9 @@ import { useEffect, useState } from 'react';
 import { storageKey } from '../auth/protectedStorage';
 import { useTranslation } from '../i18n/useTranslation';
 import { getSharedText, setSharedText } from '../stores/directAccess';
+import { Button } from '../ui/Button';
+import { Icon } from '../ui/icons';
+import styles from './KeyProtectionNotice.module.css';
 
 const SHOWN_KEY = 'nimbrel_key_protection_notice_shown';
 
@@ -25,35 +28,19 @@ export function KeyProtectionNotice() {
   }, []);
   if (!visible) return null;
   return (
-    <div
-      data-testid="key-unprotected-notice"
-      role="alert"
-      style={{
-        position: 'fixed',
-        left: 16,
-        right: 16,
-        bottom: 16,
-        zIndex: 1001,
-        display: 'flex',
-        gap: 12,
-        alignItems: 'center',
-        padding: '12px 16px',
-        borderRadius: 8,
-        background: '#3a2a00',
-        color: '#fff',
-        fontFamily: 'Inter, system-ui, sans-serif',
-        fontSize: 14,
-      }}
-    >
-      <span style={{ flex: 1 }}>
+    <div data-testid="key-unprotected-notice" role="alert" className={styles.notice}>
+      <span className={styles.icon}>
+        <Icon name="warning" size="lg" />
+      </span>
+      <span className={styles.text}>
         {t(
           'components.session.keyUnprotected',
           'No system keyring is available, so your sign-in is kept in a file that only your user account can read, but that the system does not encrypt.',
         )}
       </span>
-      <button type="button" onClick={() => setVisible(false)}>
+      <Button variant="primary" onClick={() => setVisible(false)}>
         {t('components.session.ok', 'OK')}
-      </button>
+      </Button>
     </div>
   );
 }

@@ -2,6 +2,7 @@ import { createContext, useContext, useEffect, useSyncExternalStore, type ReactN
 import { useNavigate } from 'react-router';
 import { APP_VERSION } from '../env/appManifest';
 import { QueryCacheProvider } from '../query/QueryCacheProvider';
+import { CenteredView } from '../ui/CenteredView';
 import { Spinner } from '../ui/Spinner';
 import { KeyProtectionNotice } from './KeyProtectionNotice';
 import type { SessionService } from './sessionService';
@@ -81,12 +82,9 @@ export function SessionProvider({
         clientVersion={APP_VERSION}
       >
         {state.isLoading ? (
-          <div
-            data-testid="session-loading"
-            style={{ flex: 1, display: 'flex', alignItems: 'center', justifyContent: 'center' }}
-          >
+          <CenteredView testId="session-loading">
             <Spinner size="large" />
-          </div>
+          </CenteredView>
         ) : (
           children
         )}

@@ -6,20 +6,13 @@ import {
 } from '../navigation/preloading';
 import { useTranslation } from '../i18n/useTranslation';
 import { ERROR_ROUTE } from '../navigation/returnTo';
+import { CenteredText, CenteredView } from '../ui/CenteredView';
 import { Spinner } from '../ui/Spinner';
 import { UpdateDialogs } from '../version/UpdateDialogs';
 import { AccountDeletedScreen } from './AccountDeletedScreen';
 import { AccountSwitchGreeting } from './AccountSwitchGreeting';
 import { useSessionState } from './SessionContext';
-
-const fill = {
-  flex: 1,
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'center',
-  justifyContent: 'center',
-  gap: 12,
-} as const;
+import styles from './SignedInArea.module.css';
 
 /**
  * The signed-in area once a user is present. Keyed by the active account, so switching accounts
@@ -32,19 +25,19 @@ export function SignedInArea({ children }: { children: ReactNode }) {
   if (networkError) return <Navigate to={ERROR_ROUTE} replace />;
   if (!isInitialized) {
     return (
-      <div data-testid="session-initializing" style={fill}>
+      <CenteredView testId="session-initializing">
         <Spinner size="large" />
-      </div>
+      </CenteredView>
     );
   }
   if (isSwitchingAccount) {
     return (
-      <div data-testid="switching-account" style={fill}>
+      <CenteredView testId="switching-account">
         <Spinner size="large" />
-        <p style={{ margin: 0 }}>
+        <CenteredText>
           {t('components.session.switchingAccount', 'Switching account...')}
-        </p>
-      </div>
+        </CenteredText>
+      </CenteredView>
     );
   }
   if (isAccountDeleted) return <AccountDeletedScreen />;
@@ -58,7 +51,7 @@ function SignedInStack({ children }: { children: ReactNode }) {
     schedulePreloadMarkdownParser();
   }, []);
   return (
-    <div data-testid="signed-in-area" style={{ flex: 1, display: 'flex', minHeight: 0 }}>
+    <div data-testid="signed-in-area" className={styles.area}>
       {children}
       {/* The update-required dialog and update-available pop-up sit beside the signed-in stack. */}
       <UpdateDialogs />

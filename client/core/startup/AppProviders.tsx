@@ -1,16 +1,15 @@
 import type { ReactNode } from 'react';
+import { LanguageProvider } from '../i18n/LanguageProvider';
 import { SessionProvider } from '../session/SessionContext';
 import type { SessionStore } from '../session/sessionStore';
 import { ColorModeProvider } from '../theme/ColorModeProvider';
-import {
-  FeatureFlagsProvider,
-  LanguageProvider,
-  OverlayHost,
-  ThemeProvider,
-} from './providerSlots';
-import { ToastArea } from './ToastArea';
+import { ThemeProvider } from '../theme/ThemeProvider';
+import { OverlayHost } from '../ui/OverlayHost';
 
-/** The application-wide services around the screen stack, outermost first. */
+/**
+ * The application-wide services around the screen stack, outermost first. Feature flags need no
+ * provider of their own: `useFeatureFlags` reads the stores, which follow the signed-in user.
+ */
 export function AppProviders({
   sessionStore,
   children,
@@ -23,12 +22,7 @@ export function AppProviders({
       <LanguageProvider>
         <ThemeProvider>
           <SessionProvider store={sessionStore}>
-            <FeatureFlagsProvider>
-              <OverlayHost>
-                {children}
-                <ToastArea />
-              </OverlayHost>
-            </FeatureFlagsProvider>
+            <OverlayHost>{children}</OverlayHost>
           </SessionProvider>
         </ThemeProvider>
       </LanguageProvider>

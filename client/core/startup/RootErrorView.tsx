@@ -1,6 +1,7 @@
 import { APP_NAME } from '../env/appManifest';
 import { useTranslation } from '../i18n/useTranslation';
-import { CENTERED_COLUMN_STYLE } from '../ui/CenteredView';
+import { Button } from '../ui/Button';
+import { CenteredActions, CenteredArt, CenteredText, CenteredView } from '../ui/CenteredView';
 
 function describe(error: unknown): string | undefined {
   if (error instanceof Error) return error.message;
@@ -15,18 +16,19 @@ function describe(error: unknown): string | undefined {
 export function RootErrorView({ error }: { error: unknown }) {
   const { t } = useTranslation();
   return (
-    <div data-testid="root-error" role="alert" style={CENTERED_COLUMN_STYLE}>
-      <h1 style={{ fontSize: 20, margin: 0 }}>
+    <CenteredView testId="root-error" role="alert" landmark>
+      <CenteredArt icon="error" />
+      <h1>
         {t('errors.somethingWentWrong', 'Something went wrong in {{appName}}', {
           appName: APP_NAME,
         })}
       </h1>
-      <p style={{ margin: 0, maxWidth: 560, textAlign: 'center', overflowWrap: 'anywhere' }}>
-        {describe(error) ?? t('errors.unknown', 'Unknown error')}
-      </p>
-      <button type="button" onClick={() => window.location.reload()}>
-        {t('actions.reload', 'Reload')}
-      </button>
-    </div>
+      <CenteredText>{describe(error) ?? t('errors.unknown', 'Unknown error')}</CenteredText>
+      <CenteredActions>
+        <Button variant="primary" onClick={() => window.location.reload()}>
+          {t('actions.reload', 'Reload')}
+        </Button>
+      </CenteredActions>
+    </CenteredView>
   );
 }

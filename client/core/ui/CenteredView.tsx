@@ -1,23 +1,50 @@
-import type { CSSProperties, ReactNode } from 'react';
+import type { ReactNode } from 'react';
+import styles from './CenteredView.module.css';
+import { Icon, type IconName } from './icons';
 
-/** A full-size column with its content centred; shared by placeholder and error screens. */
-export const CENTERED_COLUMN_STYLE: CSSProperties = {
-  flex: 1,
-  display: 'flex',
-  flexDirection: 'column',
-  alignItems: 'center',
-  justifyContent: 'center',
-  gap: 12,
-  padding: 24,
-  color: 'CanvasText',
-  fontFamily: 'Inter, system-ui, sans-serif',
-};
-
-/** A full-size column that centres its content; the frame of every placeholder-like screen. */
-export function CenteredView({ testId, children }: { testId: string; children: ReactNode }) {
+/**
+ * Content centred in the available space: loading states, empty states, errors and the screens
+ * that are one message and a button. `landmark` makes it the page's main region (a screen drawn
+ * outside the section layout).
+ */
+export function CenteredView({
+  testId,
+  landmark = false,
+  role,
+  children,
+}: {
+  testId: string;
+  landmark?: boolean;
+  role?: 'alert';
+  children: ReactNode;
+}) {
+  const Tag = landmark ? 'main' : 'div';
   return (
-    <main data-testid={testId} style={{ ...CENTERED_COLUMN_STYLE, textAlign: 'center' }}>
+    <Tag data-testid={testId} role={role} className={styles.centered}>
       {children}
-    </main>
+    </Tag>
   );
+}
+
+/** The large muted icon over an empty or error state. */
+export function CenteredArt({ icon }: { icon: IconName }) {
+  return (
+    <span className={styles.art}>
+      <Icon name={icon} size="xl" />
+    </span>
+  );
+}
+
+/** The explanation under a centred title. */
+export function CenteredText({ children, testId }: { children: ReactNode; testId?: string }) {
+  return (
+    <p className={styles.text} data-testid={testId}>
+      {children}
+    </p>
+  );
+}
+
+/** The buttons under a centred message. */
+export function CenteredActions({ children }: { children: ReactNode }) {
+  return <div className={styles.actions}>{children}</div>;
 }

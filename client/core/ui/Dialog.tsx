@@ -1,80 +1,158 @@
-import { useEffect, type ReactNode } from 'react';
+import * as RadixAlertDialog from 'radix-ui/alert-dialog';
+import * as RadixDialog from 'radix-ui/dialog';
+import type { ReactNode } from 'react';
+import { useTranslation } from '../i18n/useTranslation';
+import { Button } from './Button';
+import { IconButton } from './IconButton';
+import styles from './Dialog.module.css';
 
 /**
- * A modal panel drawn in the page (native dialogs are off in the shell). Escape or a click on the
- * scrim closes it unless it is a blocking notice (`dismissible` false), which only its own buttons
- * close.
+ * A modal panel over a dimmed window, drawn only while mounted: the caller mounts it to open it
+ * and `onClose` asks the caller to unmount it. Focus moves inside and stays there, Escape and a
+ * click outside close it, and focus returns to where it was. A blocking notice
+ * (`dismissible` false) has no close button and ignores Escape and outside clicks; only its own
+ * buttons end it.
  */
 export function Dialog({
   title,
+  description,
   testId,
   onClose,
-  children,
-  role = 'dialog',
   dismissible = true,
+  wide = false,
+  children,
 }: {
   title: string;
-  testId: string;
+  /** A line under the title, read out with it. */
+  description?: ReactNode;
+  testId?: string;
   onClose: () => void;
-  children: ReactNode;
-  role?: 'dialog' | 'alertdialog';
   dismissible?: boolean;
+  wide?: boolean;
+  children: ReactNode;
 }) {
-  useEffect(() => {
-    if (!dismissible) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [onClose, dismissible]);
+  const { t } = useTranslation();
+  const block = (event: Event) => {
+    if (!dismissible) event.preventDefault();
+  };
   return (
-    <div
-      onClick={(event) => {
-        if (dismissible && event.target === event.currentTarget) onClose();
-      }}
-      style={{
-        position: 'fixed',
-        inset: 0,
-        zIndex: 1100,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-        background: 'rgba(0, 0, 0, 0.4)',
-      }}
-    >
-      <div
-        role={role}
-        aria-modal="true"
-        aria-labelledby={`${testId}-title`}
-        data-testid={testId}
-        style={{
-          minWidth: 300,
-          maxWidth: 460,
-          padding: 20,
-          borderRadius: 12,
-          background: 'Canvas',
-          color: 'CanvasText',
-          display: 'flex',
-          flexDirection: 'column',
-          gap: 12,
-          fontFamily: 'Inter, system-ui, sans-serif',
-        }}
-      >
-        <h2 id={`${testId}-title`} style={{ fontSize: 18, margin: 0 }}>
-          {title}
-        </h2>
-        {children}
-      </div>
-    </div>
+    <RadixDialog.Root open onOpenChange={(open) => open || onClose()}>
+      <RadixDialog.Portal>
+        <RadixDialog.Overlay className={styles.scrim} />
+        <RadixDialog.Content
+          className={`${styles.panel} ${wide ? styles.wide : ''}`}
+          data-testid={testId}
+          onEscapeKeyDown={block}
+          onPointerDownOutside={block}
+          onInteractOutside={block}
+          {...(description ? {} : { 'aria-describedby': undefined })}
+        >
+          <div className={styles.header}>
+            <RadixDialog.Title className={styles.title}>{title}</RadixDialog.Title>
+            {dismissible && (
+              <RadixDialog.Close asChild>
+                <IconButton
+                  icon="close"
+                  label={t('actions.close', 'Close')}
+                  size="sm"
+                  tooltip={false}
+                  className={styles.closeButton}
+                />
+              </RadixDialog.Close>
+            )}
+          </div>
+          {description && (
+            <RadixDialog.Description className={styles.description}>
+              {description}
+            </RadixDialog.Description>
+          )}
+          <div className={styles.body}>{children}</div>
+        </RadixDialog.Content>
+      </RadixDialog.Portal>
+    </RadixDialog.Root>
   );
 }
 
-/** The row of buttons at the foot of a dialog. */
+/** The row of buttons at the foot of a dialog, main action last. */
 export function DialogActions({ children }: { children: ReactNode }) {
+  return <div className={styles.actions}>{children}</div>;
+}
+
+/** A failure to show inside an open dialog, read out as it appears. */
+export function DialogError({ children }: { children: ReactNode }) {
   return (
-    <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 8, marginTop: 4 }}>
+    <p role="alert" className={styles.error}>
       {children}
-    </div>
+    </p>
+  );
+}
+
+export interface AlertDialogConfirm {
+  label: string;
+  /** May be async: the dialog stays open until the caller closes it. */
+  onPress: () => void;
+  testId?: string;
+  /** Danger for what cannot be undone (leave, remove, delete). */
+  tone?: 'default' | 'danger';
+  disabled?: boolean;
+}
+
+/**
+ * A question or notice that needs an answer: it does not close on an outside click. With
+ * `confirm` it offers Cancel and the action (Escape cancels); without, a single OK.
+ */
+export function AlertDialog({
+  title,
+  message,
+  testId,
+  onClose,
+  confirm,
+  cancelLabel,
+  children,
+}: {
+  title: string;
+  message: ReactNode;
+  testId?: string;
+  onClose: () => void;
+  confirm?: AlertDialogConfirm;
+  cancelLabel?: string;
+  /** Further content under the message, such as a failure of the last attempt. */
+  children?: ReactNode;
+}) {
+  const { t } = useTranslation();
+  return (
+    <RadixAlertDialog.Root open onOpenChange={(open) => open || onClose()}>
+      <RadixAlertDialog.Portal>
+        <RadixAlertDialog.Overlay className={styles.scrim} />
+        <RadixAlertDialog.Content className={styles.panel} data-testid={testId}>
+          <RadixAlertDialog.Title className={styles.title}>{title}</RadixAlertDialog.Title>
+          <RadixAlertDialog.Description asChild>
+            <div className={styles.body}>{message}</div>
+          </RadixAlertDialog.Description>
+          {children}
+          <div className={styles.actions}>
+            {confirm ? (
+              <>
+                <RadixAlertDialog.Cancel asChild>
+                  <Button>{cancelLabel ?? t('actions.cancel', 'Cancel')}</Button>
+                </RadixAlertDialog.Cancel>
+                <Button
+                  variant={confirm.tone === 'danger' ? 'danger' : 'primary'}
+                  data-testid={confirm.testId}
+                  disabled={confirm.disabled}
+                  onClick={confirm.onPress}
+                >
+                  {confirm.label}
+                </Button>
+              </>
+            ) : (
+              <RadixAlertDialog.Cancel asChild>
+                <Button variant="primary">{t('components.session.ok', 'OK')}</Button>
+              </RadixAlertDialog.Cancel>
+            )}
+          </div>
+        </RadixAlertDialog.Content>
+      </RadixAlertDialog.Portal>
+    </RadixAlertDialog.Root>
   );
 }

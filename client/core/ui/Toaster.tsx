@@ -1,52 +1,62 @@
 import { useSyncExternalStore } from 'react';
-import { toastStore as windowToasts, type ToastStore, type ToastType } from './toastStore';
+import { useTranslation } from '../i18n/useTranslation';
+import { Avatar } from './Avatar';
+import { buttonClassName } from './Button';
+import { Icon } from './icons';
+import styles from './Toaster.module.css';
+import { toastStore as windowToasts, type ToastStore } from './toastStore';
 
-const ACCENT: Readonly<Record<ToastType, string>> = {
-  success: '#2e9d5b',
-  warning: '#d49a1a',
-  error: '#d64545',
-};
-
-/** Draws the window's notices along the top edge; each goes away by itself or on a click. */
+/**
+ * The window's notices along the top edge, above every screen. Mounted once for the whole app
+ * (signed in or not); each notice goes away by itself or with its close button, and the empty
+ * part of the area never catches a click.
+ */
 export function Toaster({ store = windowToasts }: { store?: ToastStore }) {
   const toasts = useSyncExternalStore(store.subscribe, store.getToasts);
-  if (toasts.length === 0) return null;
+  const { t } = useTranslation();
   return (
-    <div
-      aria-live="polite"
-      style={{
-        position: 'fixed',
-        top: 12,
-        left: '50%',
-        transform: 'translateX(-50%)',
-        zIndex: 1200,
-        display: 'flex',
-        flexDirection: 'column',
-        gap: 8,
-        fontFamily: 'Inter, system-ui, sans-serif',
-      }}
-    >
+    // The area is the live region, present before any notice, so each one added is read out;
+    // errors interrupt as alerts.
+    <div data-testid="toast-area" className={styles.area} aria-live="polite">
       {toasts.map((toast) => (
         <div
           key={toast.id}
-          role={toast.type === 'error' ? 'alert' : 'status'}
-          data-testid="toast"
+          role={toast.type === 'error' ? 'alert' : undefined}
+          data-testid={toast.testId ?? 'toast'}
           data-type={toast.type}
-          onClick={() => store.dismiss(toast.id)}
-          style={{
-            minWidth: 240,
-            maxWidth: 420,
-            padding: '8px 14px',
-            borderRadius: 10,
-            borderLeft: `4px solid ${ACCENT[toast.type]}`,
-            background: 'Canvas',
-            color: 'CanvasText',
-            boxShadow: '0 2px 12px rgba(0, 0, 0, 0.25)',
-            cursor: 'pointer',
-          }}
+          className={`${styles.toast} ${styles[toast.type]}`}
         >
-          <strong style={{ display: 'block', fontSize: 13 }}>{toast.title}</strong>
-          {toast.message && <span style={{ fontSize: 13, opacity: 0.8 }}>{toast.message}</span>}
+          <span className={styles.lead}>
+            {toast.person ? (
+              <Avatar
+                name={toast.person.name}
+                email={toast.person.email}
+                picture={toast.person.picture}
+                size="sm"
+              />
+            ) : (
+              <Icon name={toast.type} size="lg" />
+            )}
+          </span>
+          <span className={styles.text}>
+            <span className={styles.title}>{toast.title}</span>
+            {toast.message && <span className={styles.message}>{toast.message}</span>}
+          </span>
+          {/* A plain button: the toast area is drawn on every screen from the first one, and
+              needs no tooltip machinery to start. */}
+          <button
+            type="button"
+            aria-label={t('actions.close', 'Close')}
+            className={buttonClassName({
+              variant: 'ghost',
+              size: 'sm',
+              iconOnly: true,
+              className: styles.close,
+            })}
+            onClick={() => store.dismiss(toast.id)}
+          >
+            <Icon name="close" size="sm" />
+          </button>
         </div>
       ))}
     </div>

@@ -5,6 +5,10 @@ export interface Toast {
   type: ToastType;
   title: string;
   message?: string;
+  /** Drawn instead of the type's icon when the notice is about a person (a greeting). */
+  person?: { name: string; email?: string; picture?: string };
+  /** Names a particular notice for tests; "toast" otherwise. */
+  testId?: string;
 }
 
 export const TOAST_VISIBLE_MS = 4000;

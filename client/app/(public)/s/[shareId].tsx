@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../core/ui/PendingScreen';
 
 export default function ShareScreen() {
-  return <PendingScreen title="Shared content" />;
+  return <PendingScreen title="Shared content" icon="share" landmark />;
 }

@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function BookmarksScreen() {
-  return <PendingScreen title="Bookmarks" />;
+  return <PendingScreen title="Bookmarks" icon="bookmark" />;
 }

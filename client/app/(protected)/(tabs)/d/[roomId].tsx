@@ -1,10 +1,11 @@
 import { ComposerArea } from '../../../../conversations/ComposerArea';
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import styles from '../../../../conversations/RoomScreen.module.css';
 
 export default function DirectMessageRoomScreen() {
   return (
-    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0 }}>
-      <PendingScreen title="Direct message" />
+    <div className={styles.room}>
+      <PendingScreen title="Direct message" icon="message-dots-circle" />
       <ComposerArea />
     </div>
   );

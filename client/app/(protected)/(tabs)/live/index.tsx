@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function LiveCallsScreen() {
-  return <PendingScreen title="Live Calls" />;
+  return <PendingScreen title="Live Calls" icon="video-recorder" />;
 }

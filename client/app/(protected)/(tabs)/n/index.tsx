@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function ActivitiesScreen() {
-  return <PendingScreen title="Activities" />;
+  return <PendingScreen title="Activities" icon="bell" />;
 }

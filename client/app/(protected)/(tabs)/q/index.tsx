@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function SearchScreen() {
-  return <PendingScreen title="Search" />;
+  return <PendingScreen title="Search" icon="search" />;
 }

@@ -1,9 +1,10 @@
 import { ComposerArea } from '../../../../conversations/ComposerArea';
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import styles from '../../../../conversations/RoomScreen.module.css';
 
 export default function RoomScreen() {
   return (
-    <div style={{ flex: 1, display: 'flex', flexDirection: 'column', minHeight: 0 }}>
+    <div className={styles.room}>
       <PendingScreen title="Room" />
       <ComposerArea />
     </div>

@@ -1,5 +1,10 @@
 import { Outlet } from 'react-router';
+import { SettingsFrame } from '../../../../core/navigation/SettingsList';
 
 export default function SettingsSectionLayout() {
-  return <Outlet />;
+  return (
+    <SettingsFrame>
+      <Outlet />
+    </SettingsFrame>
+  );
 }

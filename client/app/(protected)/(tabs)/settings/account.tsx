@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function AccountSettingsScreen() {
-  return <PendingScreen title="Account" />;
+  return <PendingScreen title="Account" icon="user" />;
 }

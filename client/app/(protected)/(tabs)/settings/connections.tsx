@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function ConnectionsSettingsScreen() {
-  return <PendingScreen title="Connections" />;
+  return <PendingScreen title="Connections" icon="integration" />;
 }

@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../core/ui/PendingScreen';
 
 export default function ConnectorsSettingsScreen() {
-  return <PendingScreen title="Connectors" />;
+  return <PendingScreen title="Connectors" icon="integration" />;
 }

@@ -1,5 +1,13 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import {
+  act,
+  cleanup,
+  fireEvent,
+  render as renderInDocument,
+  screen,
+} from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getStoredLanguage } from '../../../../core/i18n/languagePreference';
 import {
@@ -20,6 +28,12 @@ const MANIFEST = {
   },
 };
 const fetchManifest = vi.fn(async () => new Response(JSON.stringify(MANIFEST)));
+
+/** The screen sits in the settings section of the router. */
+const render = (screenElement: ReactNode) =>
+  renderInDocument(
+    <MemoryRouter initialEntries={['/settings/preferences']}>{screenElement}</MemoryRouter>,
+  );
 
 function signIn(email: string) {
   setSessionItem('session_currentUser', { id: 'u1', email });
@@ -48,10 +62,20 @@ const rows = () =>
 
 describe('preferences screen', () => {
   it.each([
-    ['staff in a browser', 'ana@nimbrel.test', false, ['language', 'preview', 'desktop-app']],
-    ['staff in the desktop build', 'ana@nimbrel.test', true, ['language', 'preview']],
-    ['anyone else in a browser', 'ana@example.test', false, ['language', 'desktop-app']],
-    ['anyone else in the desktop build', 'ana@example.test', true, ['language']],
+    [
+      'staff in a browser',
+      'ana@nimbrel.test',
+      false,
+      ['appearance', 'language', 'preview', 'desktop-app'],
+    ],
+    ['staff in the desktop build', 'ana@nimbrel.test', true, ['appearance', 'language', 'preview']],
+    [
+      'anyone else in a browser',
+      'ana@example.test',
+      false,
+      ['appearance', 'language', 'desktop-app'],
+    ],
+    ['anyone else in the desktop build', 'ana@example.test', true, ['appearance', 'language']],
   ])('%s', async (_name, email, inShell, expected) => {
     signIn(email);
     if (inShell) (globalThis as { __NIMBREL_HOST__?: unknown }).__NIMBREL_HOST__ = {};

@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../../core/ui/PendingScreen';
 
 export default function AllRepliesScreen() {
-  return <PendingScreen title="Replies" />;
+  return <PendingScreen title="Replies" icon="bell" />;
 }

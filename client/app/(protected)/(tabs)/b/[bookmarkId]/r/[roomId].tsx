@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../../../core/ui/PendingScreen';
 
 export default function BookmarkRoomScreen() {
-  return <PendingScreen title="Bookmark" />;
+  return <PendingScreen title="Bookmark" icon="bookmark" />;
 }

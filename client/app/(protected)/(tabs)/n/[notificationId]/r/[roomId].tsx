@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../../../core/ui/PendingScreen';
 
 export default function NotificationRoomScreen() {
-  return <PendingScreen title="Activity" />;
+  return <PendingScreen title="Activity" icon="bell" />;
 }

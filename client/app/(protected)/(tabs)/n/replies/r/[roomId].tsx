@@ -1,5 +1,5 @@
 import { PendingScreen } from '../../../../../../core/ui/PendingScreen';
 
 export default function ReplyThreadScreen() {
-  return <PendingScreen title="Reply thread" />;
+  return <PendingScreen title="Reply thread" icon="bell" />;
 }

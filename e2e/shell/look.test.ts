@@ -1,0 +1,353 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { LOOK_AUDIT, saveScreenshot, type LookReport } from '../support/look';
+import { APP_ORIGIN, ROOT } from '../support/paths';
+import { waitFor } from '../support/process';
+import { startService, type Service } from '../support/service';
+import { launchShell, type ShellApp } from '../support/shell';
+import {
+  launchShellAgainst,
+  submitProviderPage,
+  waitForQuietNetwork,
+} from '../support/shell-signin';
+
+// W3C WebDriver key codes.
+const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' } as const;
+
+/** Every screen of the app with the element that says it is drawn. */
+const SIGNED_IN_SCREENS: readonly [name: string, path: string, testId: string][] = [
+  ['landing', '/', 'pending-screen'],
+  ['threads', '/r', 'pending-screen'],
+  ['room', '/r/room-1', 'composer-area'],
+  ['direct-messages', '/d', 'pending-screen'],
+  ['direct-message-room', '/d/room-1', 'composer-area'],
+  ['activities', '/n', 'pending-screen'],
+  ['replies', '/n/replies', 'pending-screen'],
+  ['search', '/q', 'pending-screen'],
+  ['bookmarks', '/b', 'pending-screen'],
+  ['live-calls', '/live', 'pending-screen'],
+  ['more', '/more', 'more-screen'],
+  ['settings-account', '/settings/account', 'pending-screen'],
+  ['settings-preferences', '/settings/preferences', 'preferences-screen'],
+  ['settings-people', '/settings/people', 'member-row'],
+  ['settings-connectors', '/settings/connectors', 'pending-screen'],
+  ['settings-connections', '/settings/connections', 'pending-screen'],
+  ['settings-workspace', '/settings/workspace', 'workspace-settings-screen'],
+  ['profile', '/profile', 'profile-screen'],
+  ['join', '/join?token=an-invitation', 'join-accept'],
+  ['share', '/s/some-share', 'pending-screen'],
+  ['not-found', '/no/such/screen', 'not-found-screen'],
+  ['session-error', '/error', 'session-error-screen'],
+];
+
+/** The demo seed's owner of Harbor Labs: a picture, two workspaces, people to administer. */
+const AVERY = 'avery@example.test';
+
+// What a newcomer sees in the real shell: each screen once in light and once in dark, with real
+// icons and pictures, a screenshot of each, and every control reachable from the keyboard.
+// One launch walks the whole app in order; each step builds on the one before.
+describe('desktop shell look', () => {
+  let service: Service;
+  let app: ShellApp;
+
+  const has = (testId: string) =>
+    app.session.execute<boolean>(`return !!document.querySelector('[data-testid="${testId}"]');`);
+  const waitForTestId = (testId: string) =>
+    waitFor(`[data-testid="${testId}"]`, () => has(testId), 30_000);
+  const press = (key: string) =>
+    app.session.command('POST', '/actions', {
+      actions: [
+        {
+          type: 'key',
+          id: 'keyboard',
+          actions: [
+            { type: 'keyDown', value: key },
+            { type: 'keyUp', value: key },
+          ],
+        },
+      ],
+    });
+  const screenshot = async (name: string) => {
+    const png = await app.session.command<string>('GET', '/screenshot');
+    saveScreenshot(`shell-${name}`, Buffer.from(png, 'base64'));
+  };
+  /** Checks what is on screen now and keeps a screenshot of it. */
+  const audit = async (name: string): Promise<LookReport> => {
+    await waitForQuietNetwork(app.session);
+    const report = await app.session.execute<LookReport>(LOOK_AUDIT);
+    await screenshot(name);
+    expect.soft(report.brokenImages, `${name}: broken images`).toEqual([]);
+    expect.soft(report.nonSvgIcons, `${name}: icons not drawn as SVG`).toEqual([]);
+    expect.soft(report.glyphs, `${name}: glyphs standing in for icons`).toEqual([]);
+    expect.soft(report.unnamedControls, `${name}: controls without a name`).toEqual([]);
+    return report;
+  };
+  const visit = async (urlPath: string, testId: string) => {
+    await app.session.navigate(`${APP_ORIGIN}${urlPath}`);
+    await waitForTestId(testId);
+  };
+
+  beforeAll(async () => {
+    service = await startService({ seed: 'demo' });
+    app = await launchShellAgainst(service);
+  });
+  afterAll(async () => {
+    await app?.close();
+    await service?.close();
+  });
+
+  it('draws the sign-in screen with the product logo', async () => {
+    await waitForTestId('login-screen');
+    const report = await audit('sign-in-light');
+    expect(report.imageCount).toBe(1);
+    expect(report.theme).toBe('light');
+    expect(report.bodyBackground).toBe('rgb(255, 255, 255)');
+  });
+
+  it('gives the window the product icon and the desktop entry an Icon= that resolves', async () => {
+    const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+    const ids = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "Nimbrel"/gm)].map((m) => m[1]!);
+    expect(ids.length).toBeGreaterThan(0);
+    const icons = ids.map((id) =>
+      execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], {
+        encoding: 'utf8',
+        maxBuffer: 64 * 1024 * 1024,
+      }),
+    );
+    // The property lists each size as width, height, then the pixels.
+    expect(icons.some((text) => /_NET_WM_ICON\(CARDINAL\) = 16, 16,/.test(text))).toBe(true);
+
+    const home = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-desktop-entry-'));
+    try {
+      execFileSync('bash', [path.join(ROOT, 'tools/desktop/install.sh'), '/bin/true'], {
+        env: { ...process.env, XDG_DATA_HOME: `${home}/data`, XDG_CONFIG_HOME: `${home}/config` },
+        stdio: 'pipe',
+      });
+      const entry = readFileSync(`${home}/data/applications/com.vantorix.nimbrel.desktop`, 'utf8');
+      const icon = /^Icon=(.+)$/m.exec(entry)?.[1];
+      expect(icon).toBe('com.vantorix.nimbrel');
+      expect(existsSync(`${home}/data/icons/hicolor/512x512/apps/${icon}.png`)).toBe(true);
+      expect(existsSync(`${home}/data/icons/hicolor/scalable/apps/${icon}.svg`)).toBe(true);
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  it('signs in and shows the navigation bar with named SVG icons and the account picture', async () => {
+    await app.session.execute(`document.querySelector('[data-testid="login-email"]').click();`);
+    await submitProviderPage(app.session, service, AVERY);
+    await waitForTestId('signed-in-area');
+    await visit('/r', 'navigation-bar');
+    const bar = await app.session.execute<{ name: string; svg: boolean }[]>(`
+      return [...document.querySelectorAll('[data-testid="navigation-bar"] button')].map((b) => ({
+        name: b.getAttribute('aria-label') || '',
+        svg: !!b.querySelector('svg'),
+      }));`);
+    expect(bar.map((item) => item.name)).toEqual(
+      expect.arrayContaining([
+        'New',
+        'Search',
+        'Threads',
+        'DMs',
+        'Activities',
+        'More',
+        'Avery Quinn',
+      ]),
+    );
+    expect(bar.every((item) => item.name && item.svg)).toBe(true);
+    // The avatar's picture comes from the stand-in and loads in the shell's own scheme.
+    await waitFor('the account picture', () =>
+      app.session.execute<boolean>(`
+        const img = document.querySelector('[data-testid="account-menu-button"] img');
+        return !!img && img.complete && img.naturalWidth > 0;`),
+    );
+  });
+
+  it.each(SIGNED_IN_SCREENS)('light: %s (%s)', async (name, urlPath, testId) => {
+    await visit(urlPath, testId);
+    const report = await audit(`${name}-light`);
+    expect(report.theme).toBe('light');
+    expect(report.iconCount).toBeGreaterThan(0);
+  });
+
+  it('shows every person of People with their picture', async () => {
+    await visit('/settings/people', 'member-row');
+    const rows = await waitFor('every member picture', async () => {
+      const counts = await app.session.execute<[number, number]>(`
+        const rows = document.querySelectorAll('[data-testid="member-row"]');
+        const shown = [...rows].filter((row) => {
+          const img = row.querySelector('img');
+          return img && img.complete && img.naturalWidth > 0;
+        });
+        return [rows.length, shown.length];`);
+      return counts[0] > 1 && counts[0] === counts[1] ? counts[0] : undefined;
+    });
+    expect(rows).toBeGreaterThan(3);
+  });
+
+  it('shows notices over the screen and lets clicks through the rest of the toast area', async () => {
+    await visit('/settings/workspace', 'workspace-name');
+    const rename = (name: string) =>
+      app.session.execute(
+        `const input = document.querySelector('[data-testid="workspace-name"]');
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, args[0]);
+         input.dispatchEvent(new Event('input', { bubbles: true }));
+         document.querySelector('[data-testid="workspace-name-save"]').click();`,
+        name,
+      );
+    await rename('Harbor Labs HQ');
+    await waitForTestId('toast');
+    await audit('toast-light');
+    const hit = await app.session.execute<{ besideIsNavigation: boolean; onToast: boolean }>(`
+      const toast = document.querySelector('[data-testid="toast"]').getBoundingClientRect();
+      const y = toast.top + toast.height / 2;
+      return {
+        besideIsNavigation: !!document.elementFromPoint(20, y)?.closest('[data-testid="navigation-bar"]'),
+        onToast: !!document.elementFromPoint(toast.left + toast.width / 2, y)?.closest('[data-testid="toast"]'),
+      };`);
+    expect(hit).toEqual({ besideIsNavigation: true, onToast: true });
+    await rename('Harbor Labs');
+    await waitFor('the old name back', () =>
+      app.session.execute<boolean>(
+        `return document.querySelector('[data-testid="workspace-name-save"]')?.disabled === true;`,
+      ),
+    );
+  });
+
+  it('reaches every control of a screen by keyboard, each named and with a visible focus ring', async () => {
+    await visit('/settings/people', 'member-row');
+    await app.session.execute('document.activeElement?.blur(); window.focus();');
+    const stops: { id: string; name: string; outline: string }[] = [];
+    for (let i = 0; i < 60; i++) {
+      await press(KEY.tab);
+      const stop = await app.session.execute<{ id: string; name: string; outline: string }>(`
+        const el = document.activeElement;
+        if (!el || el === document.body) return { id: 'body', name: '', outline: '' };
+        const style = getComputedStyle(el);
+        return {
+          id: el.dataset.testid || el.getAttribute('role') || el.tagName.toLowerCase(),
+          name: (el.getAttribute('aria-label') || el.textContent || el.labels?.[0]?.textContent || '').trim(),
+          outline: style.outlineStyle + ' ' + style.outlineWidth,
+        };`);
+      // Past the last control focus wraps to the document or back to the first stop.
+      if (stop.id === 'body' || stops.some((s) => s.id === stop.id && s.name === stop.name)) {
+        if (stops.length > 0) break;
+        continue;
+      }
+      stops.push(stop);
+    }
+    const ids = stops.map((s) => s.id);
+    for (const expected of [
+      'nav-compose',
+      'nav-search',
+      'nav-threads',
+      'nav-more',
+      'account-menu-button',
+      'member-search',
+      'member-menu-button',
+    ]) {
+      expect(ids).toContain(expected);
+    }
+    expect(stops.filter((s) => !s.name)).toEqual([]);
+    expect(stops.filter((s) => s.outline !== 'solid 2px')).toEqual([]);
+  });
+
+  it('opens menus and dialogs from the keyboard and returns focus when they close', async () => {
+    await visit('/settings/people', 'member-row');
+    await screenshotOf('account-menu', async () => {
+      await app.session.click('[data-testid="account-menu-button"]');
+      await waitForTestId('account-menu-panel');
+    });
+    await press(KEY.escape);
+
+    // A member's menu, then "Manage" in it: the dialog takes the focus and gives it back.
+    await app.session.execute(
+      `document.querySelector('[data-member-email="mateo@example.test"] [data-testid="member-menu-button"]').focus();`,
+    );
+    await press(KEY.enter);
+    await waitForTestId('member-action-manage');
+    await screenshot('member-menu-light');
+    await app.session.execute(
+      `document.querySelector('[data-testid="member-action-manage"]').focus();`,
+    );
+    await press(KEY.enter);
+    await waitForTestId('manage-membership');
+    await audit('manage-membership-dialog-light');
+    expect(
+      await app.session.execute<boolean>(
+        `return !!document.activeElement?.closest('[data-testid="manage-membership"]');`,
+      ),
+    ).toBe(true);
+    await press(KEY.escape);
+    await waitFor('the dialog to close', async () => !(await has('manage-membership')));
+    expect(
+      await app.session.execute<string | null>(
+        `return document.activeElement?.closest('[data-member-email]')?.dataset.memberEmail ?? null;`,
+      ),
+    ).toBe('mateo@example.test');
+  });
+
+  it('switches to dark in Preferences and every screen follows', async () => {
+    await visit('/settings/preferences', 'color-mode-picker');
+    await app.session.execute(`
+      const picker = document.querySelector('[data-testid="color-mode-picker"]');
+      picker.value = 'dark';
+      picker.dispatchEvent(new Event('change', { bubbles: true }));`);
+    await waitFor('the dark theme', () =>
+      app.session.execute<boolean>(`return document.documentElement.dataset.theme === 'dark';`),
+    );
+    for (const [name, urlPath, testId] of SIGNED_IN_SCREENS) {
+      await visit(urlPath, testId);
+      const report = await audit(`${name}-dark`);
+      expect(report.theme, name).toBe('dark');
+      expect(report.bodyBackground, name).toBe('rgb(25, 25, 25)');
+    }
+    await visit('/settings/people', 'member-row');
+    await screenshotOf('account-menu', async () => {
+      await app.session.click('[data-testid="account-menu-button"]');
+      await waitForTestId('account-menu-panel');
+    });
+    await press(KEY.escape);
+  });
+
+  /** Runs `open`, then keeps a screenshot of what it opened under the current theme's name. */
+  async function screenshotOf(name: string, open: () => Promise<void>) {
+    await open();
+    const theme = await app.session.execute<string>(
+      'return document.documentElement.dataset.theme;',
+    );
+    await audit(`${name}-${theme}`);
+  }
+});
+
+// With no choice stored, the window follows the desktop's preference from the first screen.
+describe('desktop shell look with a dark desktop', () => {
+  let app: ShellApp;
+
+  beforeAll(async () => {
+    app = await launchShell([], { GTK_THEME: 'Adwaita:dark' });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('draws the sign-in screen dark', async () => {
+    await waitFor(
+      'the sign-in screen',
+      () =>
+        app.session.execute<boolean>(
+          `return !!document.querySelector('[data-testid="login-screen"]');`,
+        ),
+      30_000,
+    );
+    const report = await app.session.execute<LookReport>(LOOK_AUDIT);
+    const png = await app.session.command<string>('GET', '/screenshot');
+    saveScreenshot('shell-sign-in-dark', Buffer.from(png, 'base64'));
+    expect(report.theme).toBe('dark');
+    expect(report.bodyBackground).toBe('rgb(25, 25, 25)');
+    expect(report.brokenImages).toEqual([]);
+  });
+});
