@@ -104,7 +104,12 @@ export function segmentTextBlock(textBlock: readonly TextBlockPart[]): BodySegme
   for (const { part, blockIndex } of textBlock) {
     if (part.type === EMessageType.Code) {
       flush();
-      segments.push({ kind: 'code', code: shownText(part), language: part.language, key: blockIndex });
+      segments.push({
+        kind: 'code',
+        code: shownText(part),
+        language: part.language,
+        key: blockIndex,
+      });
       continue;
     }
     if (part.type === EMessageType.CodeResult) {
@@ -208,10 +213,17 @@ export function layoutSteps(segments: readonly BodySegment[]): BodyLayout {
 export function layoutBody(content: readonly ContentPart[] | undefined): BodyLayout & {
   mediaBlock: ContentPart[];
   segmentCount: number;
+  /** Key of the last segment: a code block there is the one still being written. */
+  lastKey: number | undefined;
 } {
   const { textBlock, mediaBlock } = bodyBlocks(content);
   const segments = segmentTextBlock(textBlock);
-  return { ...layoutSteps(segments), mediaBlock, segmentCount: segments.length };
+  return {
+    ...layoutSteps(segments),
+    mediaBlock,
+    segmentCount: segments.length,
+    lastKey: segments.at(-1)?.key,
+  };
 }
 
 /** Text subtypes drawn as compact muted lines rather than formatted text. */

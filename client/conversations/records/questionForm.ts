@@ -94,7 +94,11 @@ export function formAnswer(fields: readonly QuestionField[], values: FormValues)
 }
 
 /** A chips field's value after pressing one option. */
-export function toggleChip(current: FieldValue | undefined, value: string, multi: boolean): string[] {
+export function toggleChip(
+  current: FieldValue | undefined,
+  value: string,
+  multi: boolean,
+): string[] {
   const list = Array.isArray(current) ? current : [];
   if (list.includes(value)) return list.filter((entry) => entry !== value);
   return multi ? [...list, value] : [value];

@@ -61,7 +61,10 @@ function answersRoot(root: Item, next: Item | undefined): boolean {
  * Separators, the unread line, grouping and inline answers for the items of one list, oldest
  * first. The thread root drawn above a thread's list is not one of the items.
  */
-export function decorateItems(items: readonly Item[], context: DecorationContext): ItemDecoration[] {
+export function decorateItems(
+  items: readonly Item[],
+  context: DecorationContext,
+): ItemDecoration[] {
   const lastRead = context.initialLastReadId || undefined;
   const decorations: ItemDecoration[] = [];
   let previousAnsweredRoot = false;
