@@ -38,7 +38,7 @@ export type FakeController = ReturnType<typeof fakeController>;
 /** Draws records as one conversation view would, with people's profiles never fetched. */
 export function renderInView(
   children: ReactNode,
-  view: Partial<ConversationViewInfo> & { controller?: FakeController } = {},
+  view: Partial<Omit<ConversationViewInfo, 'controller'>> & { controller?: FakeController } = {},
 ) {
   const client = new QueryClient({
     defaultOptions: { queries: { staleTime: Infinity, retry: false } },

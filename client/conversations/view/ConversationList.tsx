@@ -22,6 +22,8 @@ import { FloatingRootBar, ThreadRootHeader } from './ThreadRoot';
 import {
   AUTO_SCROLL_THRESHOLD_RATIO,
   COVER_HOLD_MS,
+  COVER_MAX_MS,
+  FIRST_ROWS_MARK,
   LIST_OVERSCAN_PX,
   PAGE_SETTLE_MS,
   SCROLL_TO_TOP_JUMP_MS,
@@ -239,7 +241,14 @@ function LoadedList({
     if (coverTimer.current !== undefined) return;
     coverTimer.current = setTimeout(() => setCovered(false), COVER_HOLD_MS);
   }, []);
-  useEffect(() => () => clearTimeout(coverTimer.current), []);
+  useEffect(() => {
+    // Should the list never report a size (nothing to lay out), the cover still goes.
+    const fallback = setTimeout(uncoverSoon, COVER_MAX_MS);
+    return () => {
+      clearTimeout(fallback);
+      clearTimeout(coverTimer.current);
+    };
+  }, [uncoverSoon]);
   // With nothing to measure (an empty thread) the cover has no size change to wait for.
   useEffect(() => {
     if (items.length === 0) uncoverSoon();
@@ -283,12 +292,15 @@ function LoadedList({
     scroller.addEventListener('wheel', userScrolled, { passive: true });
     scroller.addEventListener('touchmove', userScrolled, { passive: true });
     scroller.addEventListener('keydown', userScrolled);
+    // Dragging the scroll bar.
+    scroller.addEventListener('mousedown', userScrolled);
     scroller.addEventListener('scroll', onScroll, { passive: true });
     return () => {
       observer.disconnect();
       scroller.removeEventListener('wheel', userScrolled);
       scroller.removeEventListener('touchmove', userScrolled);
       scroller.removeEventListener('keydown', userScrolled);
+      scroller.removeEventListener('mousedown', userScrolled);
       scroller.removeEventListener('scroll', onScroll);
     };
   }, [scroller]);
@@ -328,6 +340,14 @@ function LoadedList({
   const fetchNewer = useCallback(() => {
     if (snapshot.hasNewer && !snapshot.isFetchingNewer) void source?.fetchNewer();
   }, [source, snapshot.hasNewer, snapshot.isFetchingNewer]);
+
+  // When a view's first rows are on the page (read by the benchmark).
+  const firstRowsMarked = useRef(false);
+  const itemsRendered = useCallback((rendered: readonly unknown[]) => {
+    if (firstRowsMarked.current || rendered.length === 0) return;
+    firstRowsMarked.current = true;
+    performance.mark(FIRST_ROWS_MARK);
+  }, []);
 
   const listContext = useMemo<ListContext>(
     () => ({
@@ -401,6 +421,7 @@ function LoadedList({
           startReached={fetchOlder}
           endReached={fetchNewer}
           totalListHeightChanged={onHeightChanged}
+          itemsRendered={itemsRendered}
           scrollerRef={(element) => setScroller(element instanceof HTMLElement ? element : null)}
         />
         <div

@@ -13,6 +13,9 @@ export const STICK_TO_END_MS = 1000;
 /** The cover over a new list stays this long after its first layout, then fades. */
 export const COVER_HOLD_MS = 200;
 
+/** The cover never stays longer than this, whatever the list reports. */
+export const COVER_MAX_MS = 1500;
+
 /** The animated scroll to a thread's root is followed by a jump to the very top after this. */
 export const SCROLL_TO_TOP_JUMP_MS = 350;
 
@@ -45,3 +48,6 @@ export function nextFirstItemIndex(
   const removed = previous.indexOf(next[0]!);
   return removed > 0 ? firstIndex + removed : firstIndex;
 }
+
+/** Performance mark set when a conversation view's first rows are drawn. */
+export const FIRST_ROWS_MARK = 'conversation:first-rows';

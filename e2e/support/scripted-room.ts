@@ -1,0 +1,149 @@
+import type { Page, Route, WebSocketRoute } from 'playwright-core';
+
+/** The agent's user id, the author of every record without one. */
+export const AGENT_ID = '00000000-0000-0000-0000-000000000001';
+
+export type WireMessage = Record<string, unknown> & { id: string };
+
+export interface ScriptedRoom {
+  roomId: string;
+  meta: Record<string, unknown>;
+  /** Room-level history, ascending ids. */
+  messages: WireMessage[];
+  /** Thread histories by root id: the root and its replies. */
+  threads?: Record<string, { root: WireMessage; replies: WireMessage[] }>;
+}
+
+export interface HistoryCall {
+  path: string;
+  direction: string | null;
+  anchor: string | null;
+}
+
+/** A page of a sorted history the way the service pages it, with its next markers. */
+export function pageOf(list: readonly WireMessage[], query: URLSearchParams, size = 50) {
+  const direction = query.get('direction') ?? 'before';
+  const anchor = query.get('anchor_message_id');
+  let start: number;
+  if (direction === 'after') {
+    const at = list.findIndex((m) => anchor !== null && m.id > anchor);
+    start = at === -1 ? list.length : at;
+  } else if (direction === 'around' && anchor !== null) {
+    const at = list.findIndex((m) => m.id >= anchor);
+    start = Math.max(0, (at === -1 ? list.length : at) - Math.floor(size / 2));
+  } else {
+    const end = anchor === null ? list.length : list.findIndex((m) => m.id >= anchor);
+    const stop = end === -1 ? list.length : end;
+    start = Math.max(0, stop - size);
+  }
+  const slice = list.slice(start, start + size);
+  const first = slice[0];
+  const last = slice.at(-1);
+  return {
+    conversation: { messages: slice },
+    ...(first && start > 0 ? { next_before_message_id: first.id } : {}),
+    ...(last && start + slice.length < list.length ? { next_after_message_id: last.id } : {}),
+  };
+}
+
+/**
+ * Answers a room's description and histories in the page from fixtures, in place of a service
+ * that would have to hold them; everything else still goes to the stand-in. The gateway socket
+ * passes through, except the stand-in's refusal of the room it does not know; `emit` plays the
+ * service's side of the room's chat stream. Returns the history reads the page made, in order.
+ */
+export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedRoom) {
+  const calls: HistoryCall[] = [];
+  // While held, reads of older pages wait: a test can look at the list before one arrives.
+  let held: { promise: Promise<void>; release: () => void } | undefined;
+  const olderPages = {
+    hold() {
+      let release = () => {};
+      const promise = new Promise<void>((resolve) => (release = resolve));
+      held = { promise, release };
+    },
+    release() {
+      held?.release();
+      held = undefined;
+    },
+  };
+  const pageSides: WebSocketRoute[] = [];
+  const streamKey = `channel:${room.roomId}::chat`;
+  await page.routeWebSocket(
+    (url) => url.pathname.includes('/gateway/'),
+    (socket) => {
+      const server = socket.connectToServer();
+      pageSides.push(socket);
+      socket.onMessage((message) => server.send(message));
+      server.onMessage((message) => {
+        const text = String(message);
+        if (text.includes('"error"') && text.includes(streamKey)) return;
+        socket.send(message);
+      });
+    },
+  );
+  const emit = (data: Record<string, unknown>) => {
+    const frame = JSON.stringify({ v: 1, type: 'event', payload: { stream_key: streamKey, data } });
+    for (const socket of pageSides) socket.send(frame);
+  };
+  const cors = {
+    'access-control-allow-origin': siteOrigin,
+    'access-control-allow-credentials': 'true',
+    'access-control-allow-headers': 'authorization, content-type, cache-control, x-force-refresh',
+    'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
+  };
+  const json = (route: Route, body: unknown, status = 200) =>
+    route.fulfill({
+      status,
+      headers: cors,
+      contentType: 'application/json',
+      body: JSON.stringify(body),
+    });
+
+  const mine = (url: URL) =>
+    url.pathname.startsWith(`/api/v1/channels/${room.roomId}/`) ||
+    url.pathname.startsWith(`/api/v1/messages/${room.roomId}/`);
+  await page.route(
+    (url) => mine(url),
+    async (route) => {
+      const request = route.request();
+      if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
+      const url = new URL(request.url());
+      const path = url.pathname.replace('/api/v1', '');
+      if (path === `/channels/${room.roomId}/meta`) return json(route, { meta: room.meta });
+      if (path.endsWith('/last_read_message')) return json(route, { success: true });
+      const thread = /^\/messages\/[^/]+\/replies\/([^/]+)\/history$/.exec(path);
+      if (thread) {
+        calls.push({
+          path,
+          direction: url.searchParams.get('direction'),
+          anchor: url.searchParams.get('anchor_message_id'),
+        });
+        const found = room.threads?.[decodeURIComponent(thread[1]!)];
+        if (!found) return json(route, { error: 'Not found' }, 404);
+        const answer = pageOf(found.replies, url.searchParams);
+        return json(route, {
+          ...answer,
+          conversation: { ...answer.conversation, reply_root_message: found.root },
+        });
+      }
+      if (path === `/messages/${room.roomId}/history`) {
+        calls.push({
+          path,
+          direction: url.searchParams.get('direction'),
+          anchor: url.searchParams.get('anchor_message_id'),
+        });
+        const older =
+          url.searchParams.get('direction') === 'before' &&
+          url.searchParams.has('anchor_message_id');
+        if (older && held) await held.promise;
+        return json(route, pageOf(room.messages, url.searchParams));
+      }
+      return json(route, { error: 'Not scripted' }, 404);
+    },
+  );
+  return { calls, emit, olderPages };
+}
+
+/** Message ids of 19 digits that sort as they count, as the service's do. */
+export const messageId = (n: number) => String(1_000_000_000_000_000_000n + BigInt(n));
