@@ -14,6 +14,12 @@ export interface ScriptedRoom {
   threads?: Record<string, { root: WireMessage; replies: WireMessage[] }>;
 }
 
+/** A command the page sent on the room's chat stream: its name and arguments (as sent). */
+export interface ChatCommand {
+  name: string;
+  args: Record<string, unknown>;
+}
+
 export interface HistoryCall {
   path: string;
   direction: string | null;
@@ -68,13 +74,28 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
     },
   };
   const pageSides: WebSocketRoute[] = [];
+  const commands: ChatCommand[] = [];
   const streamKey = `channel:${room.roomId}::chat`;
+  const event = (data: Record<string, unknown>) =>
+    JSON.stringify({ v: 1, type: 'event', payload: { stream_key: streamKey, data } });
   await page.routeWebSocket(
     (url) => url.pathname.includes('/gateway/'),
     (socket) => {
       const server = socket.connectToServer();
       pageSides.push(socket);
-      socket.onMessage((message) => server.send(message));
+      // The room's own traffic is the test's: it acknowledges the subscription and keeps the
+      // commands; everything else goes on to the stand-in.
+      socket.onMessage((message) => {
+        const frame = JSON.parse(String(message)) as {
+          type: string;
+          payload?: { stream_key?: string; name?: string; args?: Record<string, unknown> };
+        };
+        if (frame.payload?.stream_key !== streamKey) return server.send(message);
+        if (frame.type === 'subscribe') socket.send(event({ status: 'subscribed' }));
+        if (frame.type === 'command') {
+          commands.push({ name: frame.payload.name ?? '', args: frame.payload.args ?? {} });
+        }
+      });
       server.onMessage((message) => {
         const text = String(message);
         if (text.includes('"error"') && text.includes(streamKey)) return;
@@ -83,8 +104,7 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
     },
   );
   const emit = (data: Record<string, unknown>) => {
-    const frame = JSON.stringify({ v: 1, type: 'event', payload: { stream_key: streamKey, data } });
-    for (const socket of pageSides) socket.send(frame);
+    for (const socket of pageSides) socket.send(event(data));
   };
   const cors = {
     'access-control-allow-origin': siteOrigin,
@@ -142,7 +162,7 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
       return json(route, { error: 'Not scripted' }, 404);
     },
   );
-  return { calls, emit, olderPages };
+  return { calls, commands, emit, olderPages };
 }
 
 /** Message ids of 19 digits that sort as they count, as the service's do. */

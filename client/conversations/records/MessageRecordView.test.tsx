@@ -5,7 +5,8 @@ import { loadLanguageTables } from '../../core/i18n/translationTables';
 import { AGENT_USER_ID } from '../messages/agentIdentity';
 import type { MessageRecord } from '../messages/messageRecord';
 import { MessageRecordView } from './MessageRecordView';
-import { fakeController, ME, record, renderInView } from './testing';
+import { roomMessageStore } from '../messages/RoomMessageStore';
+import { fakeController, ME, record, renderInView, ROOM } from './testing';
 
 beforeAll(() => loadLanguageTables('en'));
 beforeEach(() => {
@@ -103,6 +104,30 @@ describe('a record as the list draws it', () => {
     expect(screen.getByText('This message was deleted.')).toBeTruthy();
     expect(screen.queryByText('text of a')).toBeNull();
     expect(screen.getByTestId('error-notice').textContent).toBe('Too long\nby far');
+  });
+
+  it("offers to ask again for an answer that failed under the user's own message", () => {
+    roomMessageStore.set(ROOM, record({ id: 'm1', userId: ME }));
+    roomMessageStore.set(ROOM, record({ id: 'm2', userId: 'u-ann' }));
+    const notice = (triggeringMessageId: string) =>
+      record({
+        id: `${triggeringMessageId}_error`,
+        role: 'system',
+        category: 'error',
+        triggeringMessageId,
+        content: [{ type: 'text', text: 'The agent failed' }],
+      });
+    const { controller } = renderInView(
+      <>
+        <MessageRecordView record={notice('m1')} />
+        <MessageRecordView record={notice('m2')} />
+      </>,
+    );
+    const retries = screen.getAllByTestId('error-retry');
+    expect(retries).toHaveLength(1);
+    fireEvent.click(retries[0]!);
+    expect(controller.handleRegenerateMessage).toHaveBeenCalledWith('m1');
+    roomMessageStore.clearRoom(ROOM);
   });
 
   it('offers Stop on an answer in progress, and stops it', () => {

@@ -163,13 +163,7 @@ export const MessageRecordView = memo(function MessageRecordView({
   const streaming = agent && record.isEphemeral === true;
   const category = record.category;
 
-  if (category === EMessageCategory.Error) {
-    return (
-      <div className={styles.notice} role="alert" data-testid="error-notice">
-        {joinedText(record)}
-      </div>
-    );
-  }
+  if (category === EMessageCategory.Error) return <ErrorNotice record={record} />;
   if (category === EMessageCategory.Rationale) {
     return <p className={styles.caption}>{joinedText(record)}</p>;
   }
@@ -275,6 +269,33 @@ export const MessageRecordView = memo(function MessageRecordView({
     </article>
   );
 });
+
+/**
+ * What went wrong with a message or its answer, under that message. When the message is the
+ * user's own and stored, Retry asks the agent for the answer again.
+ */
+function ErrorNotice({ record }: { record: MessageRecord }) {
+  const { t } = useTranslation('chats');
+  const { roomId, controller } = useConversationView();
+  const triggering = useMessageRecord(roomId, record.triggeringMessageId || undefined);
+  const retry = triggering && controller?.canRegenerate(triggering) ? triggering.id : undefined;
+  return (
+    <div className={styles.notice} role="alert" data-testid="error-notice">
+      <span>{joinedText(record)}</span>
+      {retry && (
+        <Button
+          size="sm"
+          variant="ghost"
+          icon="retry"
+          onClick={() => controller?.handleRegenerateMessage(retry)}
+          data-testid="error-retry"
+        >
+          {t('record.retryAnswer')}
+        </Button>
+      )}
+    </div>
+  );
+}
 
 /** Under the agent's inline answer: the summary of the thread its root opened. */
 function InlineAnswerSummary({ rootId }: { rootId: string }) {

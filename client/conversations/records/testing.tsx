@@ -26,6 +26,8 @@ export function fakeController(active = new Set<string>()) {
     ),
     handleCancelMessage: vi.fn(),
     handleAnswerQuestion: vi.fn(),
+    handleRegenerateMessage: vi.fn(),
+    canRegenerate: vi.fn((record: MessageRecord) => record.userId === ME && !record.isEphemeral),
     retrySend: vi.fn(),
     discardUnsent: vi.fn(),
     subscribe: () => () => {},

@@ -20,7 +20,7 @@ import {
 } from './listParts';
 import { FloatingRootBar, ThreadRootHeader } from './ThreadRoot';
 import {
-  AUTO_SCROLL_THRESHOLD_RATIO,
+  autoScrollThreshold,
   COVER_HOLD_MS,
   COVER_MAX_MS,
   FIRST_ROWS_MARK,
@@ -232,6 +232,8 @@ function LoadedList({
   // ---- sticking to the end while the first content settles, and the cover over it ----
   const stick = useRef<{ until?: number; userScrolled: boolean }>({ userScrolled: false });
   const jumpToTop = useRef(false);
+  // Whether the reader was within the follow threshold of the end when they last scrolled.
+  const nearEnd = useRef(!opensAtTarget);
   const [covered, setCovered] = useState(true);
   const coverTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   const [rootOutOfView, setRootOutOfView] = useState(false);
@@ -263,13 +265,15 @@ function LoadedList({
       else jumpToTop.current = false;
       return;
     }
-    if (opensAtTarget || stick.current.userScrolled) return;
-    const now = Date.now();
-    stick.current.until ??= now + STICK_TO_END_MS;
-    if (now <= stick.current.until) {
-      handle.scrollToIndex({ index: 'LAST', align: 'end', behavior: 'auto' });
+    const toEnd = () => handle.scrollToIndex({ index: 'LAST', align: 'end', behavior: 'auto' });
+    if (!opensAtTarget && !stick.current.userScrolled) {
+      const now = Date.now();
+      stick.current.until ??= now + STICK_TO_END_MS;
+      if (now <= stick.current.until) return toEnd();
     }
-  }, [uncoverSoon, opensAtTarget, snapshot.hasOlder, snapshot.isFetchingOlder]);
+    // An answer growing in the last row: a reader who was at the end stays there.
+    if (nearEnd.current && !pageLoading) toEnd();
+  }, [uncoverSoon, opensAtTarget, snapshot.hasOlder, snapshot.isFetchingOlder, pageLoading]);
 
   // ---- the reader's own scrolling, the scroll buttons, the list's measures ----
   useEffect(() => {
@@ -278,8 +282,13 @@ function LoadedList({
       stick.current.userScrolled = true;
       jumpToTop.current = false;
     };
+    // A press on the scroll bar itself, not on a message in the list.
+    const pressed = (event: MouseEvent) => {
+      if (event.target === scroller) userScrolled();
+    };
     const onScroll = () => {
       const below = scroller.scrollHeight - scroller.scrollTop - scroller.clientHeight;
+      nearEnd.current = below <= autoScrollThreshold(scroller.clientHeight);
       setShowBottomButton(scrollButtonVisible(below, window.innerHeight));
     };
     const measure = () => {
@@ -293,14 +302,14 @@ function LoadedList({
     scroller.addEventListener('touchmove', userScrolled, { passive: true });
     scroller.addEventListener('keydown', userScrolled);
     // Dragging the scroll bar.
-    scroller.addEventListener('mousedown', userScrolled);
+    scroller.addEventListener('mousedown', pressed);
     scroller.addEventListener('scroll', onScroll, { passive: true });
     return () => {
       observer.disconnect();
       scroller.removeEventListener('wheel', userScrolled);
       scroller.removeEventListener('touchmove', userScrolled);
       scroller.removeEventListener('keydown', userScrolled);
-      scroller.removeEventListener('mousedown', userScrolled);
+      scroller.removeEventListener('mousedown', pressed);
       scroller.removeEventListener('scroll', onScroll);
     };
   }, [scroller]);
@@ -416,7 +425,7 @@ function LoadedList({
           components={LIST_COMPONENTS}
           alignToBottom
           followOutput={followOutput}
-          atBottomThreshold={Math.max(viewportHeight * AUTO_SCROLL_THRESHOLD_RATIO, 4)}
+          atBottomThreshold={autoScrollThreshold(viewportHeight)}
           increaseViewportBy={LIST_OVERSCAN_PX}
           startReached={fetchOlder}
           endReached={fetchNewer}

@@ -1,6 +1,11 @@
 /** New messages are followed while the reader is within this share of the viewport of the end. */
 export const AUTO_SCROLL_THRESHOLD_RATIO = 0.1;
 
+/** How close to the end (in pixels) a reader of a viewport this high counts as at the end. */
+export function autoScrollThreshold(viewportHeight: number): number {
+  return Math.max(viewportHeight * AUTO_SCROLL_THRESHOLD_RATIO, 4);
+}
+
 /** Rows are drawn this far beyond the viewport on both sides. */
 export const LIST_OVERSCAN_PX = 600;
 
