@@ -14,6 +14,10 @@ for b in build/bench/bin/bench_shell_*; do
   [ -x "$b" ] && "$b" --benchmark_min_time=0.2 --benchmark_format=console
 done
 
+echo "## Markdown parser: native md4c (Google Benchmark)"
+build/bench/bin/bench_markdown_native --benchmark_min_time=0.2 --benchmark_format=console
+node bench/markdown/markdown.mjs
+
 echo "## First-load JavaScript"
 node bench/client/first-load.mjs login.html
 

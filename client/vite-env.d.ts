@@ -17,3 +17,9 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+
+/** Address of the Markdown parser's WebAssembly module (client/build/markdownWasmPlugin.ts). */
+declare module 'virtual:markdown-wasm' {
+  const url: string;
+  export default url;
+}

@@ -2,6 +2,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
+import { markdownWasmPlugin } from './build/markdownWasmPlugin.ts';
 import { routePagesPlugin } from './build/routePagesPlugin.ts';
 
 const clientDir = path.dirname(fileURLToPath(import.meta.url));
@@ -30,6 +31,10 @@ export default defineConfig({
     routePagesPlugin({
       appDir,
       imagesDir: path.join(repoDir, 'resources/images'),
+    }),
+    markdownWasmPlugin({
+      buildScript: path.join(clientDir, 'content/markdown/native/build_wasm.sh'),
+      outDir: path.join(repoDir, 'build/markdown'),
     }),
   ],
   build: {

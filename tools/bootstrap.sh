@@ -13,8 +13,8 @@ APT_PACKAGES=(
   libboost1.81-dev libboost-json1.81-dev libsqlite3-dev libssl-dev
   # C++ tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev hyperfine wrk
-  # markdown to WebAssembly
-  wasi-libc libclang-rt-14-dev-wasm32 binaryen
+  # markdown to WebAssembly (C++ for wasm32 needs Debian's libc++ built for it)
+  wasi-libc libclang-rt-14-dev-wasm32 libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 binaryen
   # end-to-end tests
   webkit2gtk-driver xvfb xauth dbus openbox fonts-dejavu-core gnome-keyring imagemagick xdotool
   chromium chromium-driver

@@ -27,9 +27,11 @@ client() {
 
 e2e() {
   echo "== end-to-end tests (real shell under Xvfb via WebKitWebDriver; web build in Chromium)"
-  # dbus-run-session does not forward SIGTERM, so the time limit goes inside it.
+  # dbus-run-session does not forward SIGTERM, so the time limit goes inside it. The shell's
+  # storage key goes through a throwaway, unlocked keyring; the tests that need no keyring at all
+  # cut their shell off the bus themselves.
   xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
-    timeout --kill-after=30 900 npx vitest run --config e2e/vitest.config.ts
+    tools/with-test-keyring.sh timeout --kill-after=30 900 npx vitest run --config e2e/vitest.config.ts
 }
 
 case "$what" in

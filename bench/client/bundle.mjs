@@ -11,17 +11,20 @@ export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
  * `entries` maps a name to a source file relative to the repository root; resolves to the
  * imported modules by name. Packages named in `external` are left out of the bundle and resolve
  * to this checkout's copy, so the benchmark can share them (a query cache, for example).
+ * `plugins` are added to the build (for virtual modules); with `outDir` the output (and any
+ * emitted assets) stays there for the caller, otherwise it is removed after importing.
  */
-export async function bundleClientModules(entries, { external = [] } = {}) {
+export async function bundleClientModules(entries, { external = [], plugins = [], outDir } = {}) {
   // Inside the tree, so imports of external packages resolve to node_modules.
   mkdirSync(path.join(ROOT, 'build'), { recursive: true });
-  const out = mkdtempSync(path.join(ROOT, 'build', 'bench-bundle-'));
+  const out = outDir ?? mkdtempSync(path.join(ROOT, 'build', 'bench-bundle-'));
   try {
     await build({
       configFile: false,
       logLevel: 'error',
       mode: 'production',
       define: { 'process.env.NODE_ENV': '"production"' },
+      plugins,
       build: {
         outDir: out,
         emptyOutDir: true,
@@ -42,6 +45,6 @@ export async function bundleClientModules(entries, { external = [] } = {}) {
     }
     return modules;
   } finally {
-    rmSync(out, { recursive: true, force: true });
+    if (!outDir) rmSync(out, { recursive: true, force: true });
   }
 }

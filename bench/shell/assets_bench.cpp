@@ -1,8 +1,9 @@
-// Cost of serving the embedded client: the largest script chunk (looked up and decompressed on
-// every request, as the shell does) and page paths that go through the fallback steps.
+// Cost of serving the embedded client: the largest script chunk (decoded on its first request,
+// then served from the server's kept bytes), and page paths that go through the fallback steps.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "lib/asset_lookup.h"
@@ -44,15 +45,45 @@ void BM_EntryChunkLookupAndDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_EntryChunkLookupAndDecode);
 
-void BM_EntryChunkFullResponse(benchmark::State& state) {
+// The request the web view makes, with the chunk not yet kept: lookup, decode, headers.
+void BM_EntryChunkRequestFirst(benchmark::State& state) {
+  const std::string path = LargestChunk();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto server = std::make_unique<nimbrel::AssetServer>(Table(), "default-src 'self'");
+    state.ResumeTiming();
+    auto response = server->Handle(path);
+    benchmark::DoNotOptimize(response);
+    state.PauseTiming();
+    server.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EntryChunkRequestFirst);
+
+// Every later request, and the first one too once the entry page's scripts were warmed while the
+// content process started.
+void BM_EntryChunkRequestKept(benchmark::State& state) {
   nimbrel::AssetServer server(Table(), "default-src 'self'");
+  server.WarmEntryPage();
   const std::string path = LargestChunk();
   for (auto _ : state) {
     auto response = server.Handle(path);
     benchmark::DoNotOptimize(response);
   }
+  state.counters["kept_bytes"] = static_cast<double>(server.kept_bytes());
 }
-BENCHMARK(BM_EntryChunkFullResponse);
+BENCHMARK(BM_EntryChunkRequestKept);
+
+// Decoding the entry page's scripts ahead of their first request (off the request path).
+void BM_WarmEntryPage(benchmark::State& state) {
+  for (auto _ : state) {
+    nimbrel::AssetServer server(Table(), "default-src 'self'");
+    server.WarmEntryPage();
+    benchmark::DoNotOptimize(server.kept_bytes());
+  }
+}
+BENCHMARK(BM_WarmEntryPage);
 
 void BM_PageLookup(benchmark::State& state, const char* path) {
   for (auto _ : state) benchmark::DoNotOptimize(nimbrel::ResolveAsset(Table(), path));

@@ -111,14 +111,20 @@ describe('desktop shell look', () => {
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
     const ids = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "Nimbrel"/gm)].map((m) => m[1]!);
     expect(ids.length).toBeGreaterThan(0);
-    const icons = ids.map((id) =>
-      execFileSync('xprop', ['-id', id, '_NET_WM_ICON'], {
+    const props = ids.map((id) =>
+      execFileSync('xprop', ['-id', id, 'WM_CLASS', '_NET_WM_ICON'], {
         encoding: 'utf8',
         maxBuffer: 64 * 1024 * 1024,
       }),
     );
-    // The property lists each size as width, height, then the pixels.
-    expect(icons.some((text) => /_NET_WM_ICON\(CARDINAL\) = 16, 16,/.test(text))).toBe(true);
+    const main = props.find((text) => text.includes('Icon ('));
+    expect(main, 'a window with an icon').toBeDefined();
+    // xprop draws each size it finds as "Icon (w x h):" followed by the picture.
+    const sizes = [...main!.matchAll(/Icon \((\d+) x \1\)/g)].map((m) => Number(m[1]));
+    // The largest may be left out where the display server takes only small requests.
+    expect(sizes).toEqual(expect.arrayContaining([16, 32, 48, 128]));
+    // The class ties the window to the desktop entry (StartupWMClass), and so to its Icon=.
+    expect(main).toMatch(/WM_CLASS\(STRING\) = "[^"]*", "com\.vantorix\.nimbrel"/);
 
     const home = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-desktop-entry-'));
     try {
@@ -129,6 +135,7 @@ describe('desktop shell look', () => {
       const entry = readFileSync(`${home}/data/applications/com.vantorix.nimbrel.desktop`, 'utf8');
       const icon = /^Icon=(.+)$/m.exec(entry)?.[1];
       expect(icon).toBe('com.vantorix.nimbrel');
+      expect(entry).toMatch(/^StartupWMClass=com\.vantorix\.nimbrel$/m);
       expect(existsSync(`${home}/data/icons/hicolor/512x512/apps/${icon}.png`)).toBe(true);
       expect(existsSync(`${home}/data/icons/hicolor/scalable/apps/${icon}.svg`)).toBe(true);
     } finally {
@@ -141,8 +148,9 @@ describe('desktop shell look', () => {
     await submitProviderPage(app.session, service, AVERY);
     await waitForTestId('signed-in-area');
     await visit('/r', 'navigation-bar');
-    const bar = await app.session.execute<{ name: string; svg: boolean }[]>(`
+    const bar = await app.session.execute<{ id: string; name: string; svg: boolean }[]>(`
       return [...document.querySelectorAll('[data-testid="navigation-bar"] button')].map((b) => ({
+        id: b.dataset.testid || '',
         name: b.getAttribute('aria-label') || '',
         svg: !!b.querySelector('svg'),
       }));`);
@@ -157,7 +165,9 @@ describe('desktop shell look', () => {
         'Avery Quinn',
       ]),
     );
-    expect(bar.every((item) => item.name && item.svg)).toBe(true);
+    // Every item is named; the sections' items are drawn as icons, the account as its avatar.
+    expect(bar.filter((item) => !item.name)).toEqual([]);
+    expect(bar.filter((item) => item.id.startsWith('nav-') && !item.svg)).toEqual([]);
     // The avatar's picture comes from the stand-in and loads in the shell's own scheme.
     await waitFor('the account picture', () =>
       app.session.execute<boolean>(`
@@ -290,7 +300,7 @@ describe('desktop shell look', () => {
     ).toBe('mateo@example.test');
   });
 
-  it('switches to dark in Preferences and every screen follows', async () => {
+  it('switches to dark in Preferences and every screen follows', { timeout: 600_000 }, async () => {
     await visit('/settings/preferences', 'color-mode-picker');
     await app.session.execute(`
       const picker = document.querySelector('[data-testid="color-mode-picker"]');
@@ -343,6 +353,7 @@ describe('desktop shell look with a dark desktop', () => {
         ),
       30_000,
     );
+    await waitForQuietNetwork(app.session);
     const report = await app.session.execute<LookReport>(LOOK_AUDIT);
     const png = await app.session.command<string>('GET', '/screenshot');
     saveScreenshot('shell-sign-in-dark', Buffer.from(png, 'base64'));

@@ -65,7 +65,7 @@ const digestOf = (text: string) => createHash('sha256').update(text).digest('bas
 // Sign-in inside the real shell: the identity provider's page in the main view, its redirect back
 // to the app's own scheme, several profiles, and tokens kept encrypted in the shell's data folder.
 // One launch plays one person's machine through the whole story: each launch costs seconds.
-describe('desktop shell sign-in and profiles', () => {
+describe('desktop shell sign-in and profiles, one story in order (each test continues the previous one)', () => {
   let service: Service;
   let app: ShellApp;
 

@@ -1,3 +1,5 @@
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
@@ -73,11 +75,10 @@ describe('desktop shell start-up', () => {
     expect(r['/favicon.ico'].type).toBe('image/vnd.microsoft.icon');
   });
 
-  it('serves pages with a content-security policy and places the run-time settings before client scripts', async () => {
-    const info = await app.session.execute<{ csp: string | null; env: unknown; secure: boolean }>(`
+  it('serves pages with a content-security policy', async () => {
+    const info = await app.session.execute<{ csp: string | null; secure: boolean }>(`
       const res = await fetch('/index.html');
-      return { csp: res.headers.get('content-security-policy'), env: window.__RUNTIME_ENV__ ?? null,
-               secure: window.isSecureContext };
+      return { csp: res.headers.get('content-security-policy'), secure: window.isSecureContext };
     `);
     expect(info.secure).toBe(true);
     expect(info.csp).toContain("script-src 'self'");
@@ -87,12 +88,31 @@ describe('desktop shell start-up', () => {
 
 describe('desktop shell run-time overrides', () => {
   let app: ShellApp;
+  let provider: Server;
+  let providerOrigin: string;
 
   beforeAll(async () => {
-    app = await launchShell(['--env', 'apiUrl=http://127.0.0.1:3999', '--env', 'appStage=local']);
+    // Stands in for the identity provider: its address comes only from the override.
+    provider = createServer((_req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      res.end('<!doctype html><p>identity provider</p>');
+    });
+    await new Promise<void>((r) => provider.listen(0, '127.0.0.1', r));
+    providerOrigin = `http://127.0.0.1:${(provider.address() as AddressInfo).port}`;
+    app = await launchShell([
+      '--env',
+      'apiUrl=http://127.0.0.1:3999',
+      '--env',
+      'appStage=local',
+      '--env',
+      `auth0Domain=${providerOrigin}`,
+      '--env',
+      'privacyPolicyUrl=https://example.com/privacy',
+    ]);
   });
   afterAll(async () => {
     await app?.close();
+    await new Promise<void>((r) => (provider ? provider.close(() => r()) : r()));
   });
 
   it('hands --env values to the client and points the policy at the overridden service', async () => {
@@ -103,8 +123,53 @@ describe('desktop shell run-time overrides', () => {
         return { env: window.__RUNTIME_ENV__, csp: res.headers.get('content-security-policy') };
       `),
     );
-    expect(info.env).toMatchObject({ apiUrl: 'http://127.0.0.1:3999', appStage: 'local' });
+    expect(info.env).toMatchObject({
+      apiUrl: 'http://127.0.0.1:3999',
+      appStage: 'local',
+      privacyPolicyUrl: 'https://example.com/privacy',
+    });
     expect(info.csp).toContain('http://127.0.0.1:3999');
     expect(info.csp).toContain('ws://127.0.0.1:3999');
+  });
+
+  it('places the settings before any client script runs, where no script can replace them', async () => {
+    // The client reads its settings once, as its first script loads. Signing in goes to the
+    // provider those settings named; placed any later, the client would have used its built-in
+    // provider instead.
+    await waitFor('the sign-in screen', () =>
+      app.session.execute<boolean>(
+        `return !!document.querySelector('[data-testid="login-screen"]');`,
+      ),
+    );
+    const descriptor = await app.session.execute<Record<string, boolean>>(
+      `const d = Object.getOwnPropertyDescriptor(window, '__RUNTIME_ENV__');
+       return { writable: d.writable, configurable: d.configurable, frozen: Object.isFrozen(d.value) };`,
+    );
+    expect(descriptor).toEqual({ writable: false, configurable: false, frozen: true });
+    await app.session.execute(`document.querySelector('[data-testid="login-email"]').click();`);
+    await waitFor('the overridden identity provider', async () =>
+      (await app.session.url()).startsWith(`${providerOrigin}/authorize?`) ? true : undefined,
+    );
+  });
+});
+
+describe('desktop shell languages', () => {
+  let app: ShellApp;
+
+  beforeAll(async () => {
+    // A German desktop on a machine where only the C locale is generated.
+    app = await launchShell([], { LANGUAGE: '', LC_ALL: '', LC_MESSAGES: '', LANG: 'de_DE.UTF-8' });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('follows the desktop language where the device language is asked for', async () => {
+    expect(await app.session.execute('return navigator.language;')).toBe('de-DE');
+    await waitFor('the client in German', async () =>
+      (await app.session.execute<string>('return document.documentElement.lang;')) === 'de'
+        ? true
+        : undefined,
+    );
   });
 });

@@ -39,6 +39,9 @@ export const LOOK_AUDIT = `
   for (let i = 0; i < 50 && ![...document.images].every(settled); i++) {
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+  await Promise.all([...document.images].map((img) => img.decode().catch(() => undefined)));
+  // Two frames: what was just drawn has been painted when the caller takes a screenshot.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   const describe = (el) =>
     el.tagName.toLowerCase() +
     (el.dataset.testid ? '[data-testid=' + el.dataset.testid + ']' : '') +
@@ -61,7 +64,19 @@ export const LOOK_AUDIT = `
       'button, a[href], input, select, textarea, [role="menuitem"], [role="tab"]',
     ),
   ].filter((el) => el.getClientRects().length > 0 && !el.closest('[aria-hidden="true"]'));
-  const glyph = /[\\p{Extended_Pictographic}\\u2190-\\u21ff\\u2300-\\u23ff\\u2460-\\u27bf\\u2b00-\\u2bff]/gu;
+  // Emoji anywhere, and symbol characters standing alone (a "⋯" button, a "☰" toggle): both are
+  // glyphs drawn as icons. An arrow inside a sentence ("Continue to app →") is text.
+  const emoji = /\\p{Extended_Pictographic}/u;
+  const loneSymbol = /^[\\u2022\\u2026\\u2190-\\u21ff\\u2212-\\u23ff\\u2460-\\u27bf\\u2b00-\\u2bff\\s]+$/u;
+  const glyphs = [];
+  const texts = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  while (texts.nextNode()) {
+    const text = texts.currentNode.textContent.trim();
+    const parent = texts.currentNode.parentElement;
+    if (!text || !parent || parent.getClientRects().length === 0) continue;
+    if (parent.closest('script, style, [hidden]')) continue;
+    if (emoji.test(text) || loneSymbol.test(text)) glyphs.push(text);
+  }
   return {
     theme: document.documentElement.dataset.theme,
     bodyBackground: getComputedStyle(document.body).backgroundColor,
@@ -71,7 +86,7 @@ export const LOOK_AUDIT = `
     imageCount: images.length,
     nonSvgIcons: icons.filter((el) => !(el instanceof SVGSVGElement)).map(describe),
     iconCount: icons.length,
-    glyphs: [...(document.body.innerText.match(glyph) ?? [])],
+    glyphs,
     unnamedControls: controls.filter((el) => !nameOf(el)).map(describe),
   };
 `;

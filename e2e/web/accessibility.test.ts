@@ -65,6 +65,17 @@ describe.each(['light', 'dark'] as const)('accessibility in %s mode', (scheme) =
     const look = (await page.evaluate(`(async () => { ${LOOK_AUDIT} })()`)) as LookReport;
     expect(look.theme).toBe(scheme);
     expect(await seriousFindings(page)).toEqual([]);
+
+    // The same scan must see faults of the kind it guards against, or it proves nothing.
+    await page.evaluate(`(() => {
+      const probe = document.createElement('div');
+      probe.id = 'scan-probe';
+      probe.innerHTML = '<button></button><p style="color:#bbb;background:#fff">faint</p>';
+      document.querySelector('[data-testid="login-screen"]').append(probe);
+    })()`);
+    const rules = (await seriousFindings(page)).map((finding) => finding.rule);
+    expect(rules).toEqual(expect.arrayContaining(['button-name', 'color-contrast']));
+    await page.evaluate(`document.getElementById('scan-probe').remove()`);
   });
 
   it.each(SIGNED_IN_SCREENS)('%s', async (path, testId) => {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Registers the app for the current user as the handler of the "nimbrel" and "nimbrel-preview"
-# link schemes. Safe to run on every start: it rewrites its own entry and keeps every other line of
-# mimeapps.list.
+# link schemes, with its icon in the user's icon theme. Safe to run on every start: it rewrites its
+# own entry and icons and keeps every other line of mimeapps.list.
 #   install.sh [path/to/nimbrel]   (default: build/bin/nimbrel of this checkout)
 set -euo pipefail
 
@@ -22,10 +22,22 @@ config_home=${XDG_CONFIG_HOME:-$HOME/.config}
 [[ $data_home == /* ]] || data_home=$HOME/.local/share
 [[ $config_home == /* ]] || config_home=$HOME/.config
 apps=$data_home/applications
-id=com.vantorix.nimbrel.desktop
+app_id=com.vantorix.nimbrel
+id=$app_id.desktop
 schemes=(x-scheme-handler/nimbrel x-scheme-handler/nimbrel-preview)
 
 mkdir -p "$apps" "$config_home"
+
+# The product logo under the application's id in the user's hicolor theme: menus, docks and the
+# task switcher find it by the entry's Icon= name.
+icons=$data_home/icons/hicolor
+images=$root/resources/images
+install -D -m 0644 "$images/logo.png" "$icons/512x512/apps/$app_id.png"
+install -D -m 0644 "$images/logo.svg" "$icons/scalable/apps/$app_id.svg"
+if command -v gtk-update-icon-cache >/dev/null 2>&1 && [ -f "$icons/index.theme" ]; then
+  gtk-update-icon-cache -q -t "$icons" || true
+fi
+
 tmp=$(mktemp "$apps/.$id.XXXXXX")
 cat >"$tmp" <<DESKTOP
 [Desktop Entry]
@@ -33,10 +45,11 @@ Type=Application
 Name=Nimbrel
 Comment=Chat with your team and its AI agent
 Exec=$bin %u
+Icon=$app_id
 Terminal=false
 Categories=Network;Chat;
 MimeType=x-scheme-handler/nimbrel;x-scheme-handler/nimbrel-preview;
-StartupWMClass=com.vantorix.nimbrel
+StartupWMClass=$app_id
 DESKTOP
 chmod 0644 "$tmp"
 mv -f "$tmp" "$apps/$id"

@@ -21,7 +21,7 @@ describe('loadStorageKey', () => {
   ])('uses the shell key (protected: %s) and reports its protection', async (flag, expected) => {
     const invoke = installHost(async () => ({ key: keyText(KEY_BYTES), protected: flag }));
     const loaded = await loadStorageKey();
-    expect(invoke).toHaveBeenCalledWith('auth.storageKey');
+    expect(invoke).toHaveBeenCalledWith('auth.storageKey', undefined);
     expect(loaded).toMatchObject({ isProtected: expected, source: 'host' });
     // The same bytes give the same key: text sealed before a restart opens after it.
     const again = await loadStorageKey();

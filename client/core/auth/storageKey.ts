@@ -1,3 +1,4 @@
+import { getHostBridge, HOST_OP, invokeHost, type HostBridge } from '../host/hostBridge';
 import { fromBase64, generateAesKey, importRawAesKey } from './aesGcm';
 
 /** The key that seals the identity provider's cache and the account snapshots at rest. */
@@ -9,7 +10,6 @@ export interface StorageKey {
 }
 
 const LOG_PREFIX = '[Auth]';
-const HOST_OPERATION = 'auth.storageKey';
 // A keyring that waits for a password prompt must not hold the whole start-up.
 const HOST_TIMEOUT_MS = 8000;
 const KEY_BYTES = 32;
@@ -17,15 +17,6 @@ const KEY_BYTES = 32;
 const DB_NAME = 'nimbrel-keys';
 const DB_STORE = 'keys';
 const DB_ENTRY = 'identity-cache';
-
-interface HostBridge {
-  invoke(op: string, args?: unknown): Promise<unknown>;
-}
-
-function hostBridge(): HostBridge | undefined {
-  const host = (globalThis as { __NIMBREL_HOST__?: Partial<HostBridge> }).__NIMBREL_HOST__;
-  return typeof host?.invoke === 'function' ? (host as HostBridge) : undefined;
-}
 
 function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -37,9 +28,9 @@ function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<
 
 async function keyFromHost(host: HostBridge): Promise<StorageKey> {
   const answer = (await withTimeout(
-    host.invoke(HOST_OPERATION),
+    invokeHost(HOST_OP.storageKey, undefined, host),
     HOST_TIMEOUT_MS,
-    HOST_OPERATION,
+    HOST_OP.storageKey,
   )) as {
     key?: unknown;
     protected?: unknown;
@@ -95,7 +86,7 @@ async function keyFromBrowser(factory: IDBFactory): Promise<StorageKey> {
  * neither can be had; tokens then live in memory only, and a reload means signing in again.
  */
 export async function loadStorageKey(): Promise<StorageKey | undefined> {
-  const host = hostBridge();
+  const host = getHostBridge();
   if (host) {
     try {
       return await keyFromHost(host);

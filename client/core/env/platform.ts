@@ -1,3 +1,5 @@
+import { getHostBridge } from '../host/hostBridge';
+
 /** Where the client runs. Inside the desktop shell only macOS and Windows occur. */
 export enum EPlatform {
   IOS = 'ios',
@@ -9,7 +11,7 @@ export enum EPlatform {
 
 /** The shell injects its bridge object before any page script runs; browsers never have it. */
 export function hasHostBridge(scope: object = globalThis): boolean {
-  return (scope as { __NIMBREL_HOST__?: unknown }).__NIMBREL_HOST__ != null;
+  return getHostBridge(scope) !== undefined;
 }
 
 /**

@@ -38,6 +38,7 @@ describe('initSentry', () => {
     captureException(early);
     initSentry(settings);
     await vi.waitFor(() => expect(started.captured).toEqual([early]), { timeout: 10_000 });
-    expect(started.calls).toEqual([[settings, '1.138.0']]);
+    // In a browser there is no shell engine to name.
+    expect(started.calls).toEqual([[settings, '1.138.0', undefined]]);
   });
 });

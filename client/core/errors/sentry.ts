@@ -1,5 +1,6 @@
 import { ENV } from '../env/env';
 import type { EnvConfig } from '../env/envConfig';
+import { getWebEngine } from '../host/webEngine';
 import { getAppVersion } from '../version/appVersion';
 import { isReportingConfigured } from './reportingSettings';
 import type * as SentrySdkModule from './sentrySdk';
@@ -28,9 +29,13 @@ export function initSentry(env: EnvConfig = ENV): void {
   started = true;
   enabled = isReportingConfigured(env);
   if (!enabled) return;
-  Promise.all([import('./sentrySdk'), getAppVersion().catch(() => undefined)])
-    .then(([loaded, version]) => {
-      loaded.startSdk(env, version);
+  Promise.all([
+    import('./sentrySdk'),
+    getAppVersion().catch(() => undefined),
+    getWebEngine().catch(() => undefined),
+  ])
+    .then(([loaded, version, engine]) => {
+      loaded.startSdk(env, version, engine);
       sdk = loaded;
       const queued = waiting;
       waiting = [];

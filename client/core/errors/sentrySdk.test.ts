@@ -15,6 +15,23 @@ const settings = getEnvConfig({
 
 afterEach(() => Sentry.close(0));
 
+/** Starts the SDK with these options; the returned list fills with each envelope it would send. */
+function startCapturing(options: Sentry.BrowserOptions): string[] {
+  const sent: string[] = [];
+  Sentry.init({
+    ...options,
+    integrations: [],
+    transport: () => ({
+      send: async (envelope) => {
+        sent.push(JSON.stringify(envelope));
+        return {};
+      },
+      flush: async () => true,
+    }),
+  });
+  return sent;
+}
+
 describe('error-reporting client settings', () => {
   it('follow the deployment', () => {
     const options = buildSentryOptions(settings, '1.138.0');
@@ -42,18 +59,7 @@ describe('error-reporting client settings', () => {
   });
 
   it('an event with a bearer header and a stream ticket leaves scrubbed', async () => {
-    const sent: string[] = [];
-    Sentry.init({
-      ...buildSentryOptions(settings, '1.138.0'),
-      integrations: [],
-      transport: () => ({
-        send: async (envelope) => {
-          sent.push(JSON.stringify(envelope));
-          return {};
-        },
-        flush: async () => true,
-      }),
-    });
+    const sent = startCapturing(buildSentryOptions(settings, '1.138.0'));
     Sentry.captureEvent({
       message: 'request failed',
       request: {
@@ -66,5 +72,16 @@ describe('error-reporting client settings', () => {
     expect(event).toContain('stream?ticket=[Filtered]');
     expect(event).toContain('"Authorization":"[Filtered]"');
     expect(sent.join('\n')).not.toMatch(/eyJsecret|tk-42|r-1/);
+  });
+
+  it("names the shell's web engine on every report", async () => {
+    const sent = startCapturing(
+      buildSentryOptions(settings, '1.138.0', { name: 'WebKitGTK', version: '2.50.6' }),
+    );
+    Sentry.captureMessage('drawn wrongly');
+    await Sentry.flush(500);
+    const event = sent.find((text) => text.includes('drawn wrongly'));
+    expect(event).toContain('"web_engine":"WebKitGTK 2.50.6"');
+    expect(event).toContain('"web_engine":{"name":"WebKitGTK","version":"2.50.6"}');
   });
 });

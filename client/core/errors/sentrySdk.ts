@@ -1,5 +1,6 @@
 import * as Sentry from '@sentry/react';
 import type { EnvConfig } from '../env/envConfig';
+import type { WebEngine } from '../host/webEngine';
 import {
   hasIndexedDb,
   isReportingConfigured,
@@ -19,9 +20,18 @@ const QUEUE_LIMITS = { maxQueueSize: MAX_QUEUED_EVENTS, bufferSize: MAX_QUEUED_E
 export function buildSentryOptions(
   env: EnvConfig,
   version: string | undefined,
+  engine?: WebEngine,
 ): Sentry.BrowserOptions {
   const enabled = isReportingConfigured(env);
   return {
+    // In the desktop shell, every report names the engine that drew the page: a rendering fault
+    // often belongs to one engine version, and the user-agent text does not tell them apart.
+    initialScope: engine
+      ? {
+          tags: { web_engine: `${engine.name} ${engine.version}` },
+          contexts: { web_engine: { name: engine.name, version: engine.version } },
+        }
+      : undefined,
     dsn: env.sentryDsn,
     enabled,
     environment: env.appStage,
@@ -54,8 +64,12 @@ export function buildSentryOptions(
   };
 }
 
-export function startSdk(env: EnvConfig, version: string | undefined): void {
-  Sentry.init(buildSentryOptions(env, version));
+export function startSdk(
+  env: EnvConfig,
+  version: string | undefined,
+  engine: WebEngine | undefined,
+): void {
+  Sentry.init(buildSentryOptions(env, version, engine));
 }
 
 export function captureException(error: unknown, componentStack?: string): void {

@@ -8,6 +8,7 @@
 export const HOST_OP = {
   openUrl: 'url.open',
   appVersion: 'app.version',
+  webEngine: 'app.engine',
   isMaximized: 'window.isMaximized',
   minimize: 'window.minimize',
   maximize: 'window.maximize',
@@ -15,6 +16,8 @@ export const HOST_OP = {
   close: 'window.close',
   startDragging: 'window.startDragging',
   currentDeepLink: 'deepLink.getCurrent',
+  listenForDeepLinks: 'deepLink.listen',
+  storageKey: 'auth.storageKey',
 } as const;
 
 /** Events the shell pushes into the page. */
@@ -33,6 +36,7 @@ export interface HostBridge {
 
 type HostScope = { __NIMBREL_HOST__?: HostBridge };
 
+/** The shell's bridge object; its presence is the client's only test for running in the shell. */
 export function getHostBridge(scope: object = globalThis): HostBridge | undefined {
   const host = (scope as HostScope).__NIMBREL_HOST__;
   return host != null && typeof host.invoke === 'function' ? host : undefined;

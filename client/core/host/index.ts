@@ -13,6 +13,7 @@ export { isExternalUrl, normalizeUrl, openExternalUrl, openInNewContext } from '
 export { getHostBridge, HOST_EVENT, HOST_OP, invokeHost, onHostEvent } from './hostBridge';
 export type { HostBridge, HostEventListener } from './hostBridge';
 export { installExternalLinkInterception, interceptExternalLinks } from './linkInterception';
+export { getWebEngine, type WebEngine } from './webEngine';
 export {
   closeWindow,
   isWindowMaximized,

@@ -5,6 +5,7 @@ import { useTranslation } from '../i18n/useTranslation';
 import { Button } from './Button';
 import { IconButton } from './IconButton';
 import styles from './Dialog.module.css';
+import { useReturnFocus } from './focusReturn';
 
 /**
  * A modal panel over a dimmed window, drawn only while mounted: the caller mounts it to open it
@@ -32,6 +33,7 @@ export function Dialog({
   children: ReactNode;
 }) {
   const { t } = useTranslation();
+  const returnFocus = useReturnFocus();
   const block = (event: Event) => {
     if (!dismissible) event.preventDefault();
   };
@@ -45,6 +47,7 @@ export function Dialog({
           onEscapeKeyDown={block}
           onPointerDownOutside={block}
           onInteractOutside={block}
+          onCloseAutoFocus={returnFocus}
           {...(description ? {} : { 'aria-describedby': undefined })}
         >
           <div className={styles.header}>
@@ -120,11 +123,16 @@ export function AlertDialog({
   children?: ReactNode;
 }) {
   const { t } = useTranslation();
+  const returnFocus = useReturnFocus();
   return (
     <RadixAlertDialog.Root open onOpenChange={(open) => open || onClose()}>
       <RadixAlertDialog.Portal>
         <RadixAlertDialog.Overlay className={styles.scrim} />
-        <RadixAlertDialog.Content className={styles.panel} data-testid={testId}>
+        <RadixAlertDialog.Content
+          className={styles.panel}
+          data-testid={testId}
+          onCloseAutoFocus={returnFocus}
+        >
           <RadixAlertDialog.Title className={styles.title}>{title}</RadixAlertDialog.Title>
           <RadixAlertDialog.Description asChild>
             <div className={styles.body}>{message}</div>

@@ -1,4 +1,6 @@
 import type { ReactNode } from 'react';
+// Starts following focus from the first screen, so overlays know where to give it back.
+import './focusReturn';
 import { Toaster } from './Toaster';
 
 /**

@@ -1,7 +1,11 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { initialsOf } from './Avatar';
+import { Dialog } from './Dialog';
+import { IconButton } from './IconButton';
+import { Menu, MenuItem } from './Menu';
 import { Toaster } from './Toaster';
 import { createToastStore } from './toastStore';
 
@@ -39,5 +43,38 @@ describe('Toaster', () => {
     expect(screen.getByRole('alert').textContent).toContain('Try again.');
     act(() => vi.advanceTimersByTime(4000));
     expect(screen.queryByText('Could not save')).toBeNull();
+  });
+});
+
+/** A row's menu whose item opens a dialog, as the People screen's "Manage" does. */
+function MenuOpeningDialog() {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <Menu trigger={<IconButton icon="more" label="Row actions" tooltip={false} />}>
+        <MenuItem onSelect={() => setOpen(true)}>Manage</MenuItem>
+      </Menu>
+      {open && (
+        <Dialog title="Manage" onClose={() => setOpen(false)}>
+          <input aria-label="Role" />
+        </Dialog>
+      )}
+    </>
+  );
+}
+
+describe('a dialog opened from a menu item', () => {
+  it('takes the focus, keeps it inside, and gives it back to the menu button on Escape', async () => {
+    render(<MenuOpeningDialog />);
+    const button = screen.getByRole('button', { name: 'Row actions' });
+    button.focus();
+    await act(async () => fireEvent.keyDown(button, { key: 'Enter' }));
+    await act(async () => fireEvent.click(screen.getByRole('menuitem', { name: 'Manage' })));
+    const dialog = await screen.findByRole('dialog', { name: 'Manage' });
+    await waitFor(() => expect(dialog.contains(document.activeElement)).toBe(true));
+    await act(async () => fireEvent.keyDown(document.activeElement!, { key: 'Escape' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    // The item that opened the dialog is gone with its menu: focus goes to the menu's button.
+    await waitFor(() => expect(document.activeElement).toBe(button));
   });
 });

@@ -7,6 +7,7 @@
 
 #include "core/files.h"
 #include "core/ids.h"
+#include "core/url.h"
 
 namespace nimbrel::service {
 
@@ -79,6 +80,7 @@ json::object Settings::to_json() const {
   o["error_report_public_key"] = error_report_public_key;
   o["error_report_project_id"] = error_report_project_id;
   o["realtime_idle_timeout_seconds"] = realtime_idle_timeout_seconds;
+  o["public_url"] = public_url;
   return o;
 }
 
@@ -130,6 +132,8 @@ Settings Settings::load_or_create(const std::filesystem::path& data_dir) {
   }
   read_field(o, "error_report_project_id", s.error_report_project_id);
   read_field(o, "realtime_idle_timeout_seconds", s.realtime_idle_timeout_seconds);
+  read_field(o, "public_url", s.public_url);
+  while (s.public_url.ends_with('/')) s.public_url.pop_back();
   s.validate();
   return s;
 }
@@ -157,6 +161,35 @@ void Settings::validate() const {
   if (realtime_idle_timeout_seconds < 1 || realtime_idle_timeout_seconds > 24 * 3600) {
     throw std::runtime_error("settings.json: \"realtime_idle_timeout_seconds\" must be 1..86400");
   }
+  // Clients load what these links name, so only a plain web address will do.
+  if (!public_url.empty()) {
+    auto origin = url_origin(public_url);
+    bool web = origin && (origin->starts_with("http://") || origin->starts_with("https://"));
+    if (!web || public_url.find_first_of("?#") != std::string::npos) {
+      throw std::runtime_error(
+          "settings.json: \"public_url\" must be an http or https address without query or "
+          "fragment");
+    }
+  }
+}
+
+std::string Settings::public_base() const {
+  return public_url.empty() ? public_origin : public_url;
+}
+
+std::string Settings::absolute_url(std::string_view stored) const {
+  // "//host/x" is already an address (scheme-relative), not a path of ours.
+  if (!stored.starts_with('/') || stored.starts_with("//")) return std::string(stored);
+  return public_base() + std::string(stored);
+}
+
+std::string Settings::stored_url(std::string_view url) const {
+  std::string base = public_base();
+  if (!base.empty() && url.size() > base.size() && url.starts_with(base) &&
+      url[base.size()] == '/') {
+    return std::string(url.substr(base.size()));
+  }
+  return std::string(url);
 }
 
 std::string Settings::error_report_dsn() const {

@@ -35,6 +35,9 @@ struct Settings {
   std::string error_report_project_id = "1";
   // A gateway socket that sends nothing for this long is closed.
   int realtime_idle_timeout_seconds = 120;
+  // The address clients reach this server at, for the links it hands out (pictures it hosts).
+  // Empty means the listen address; set it when the server sits behind another name or a proxy.
+  std::string public_url;
 
   // Runtime only, never persisted.
   std::string public_origin;  // e.g. http://127.0.0.1:3000
@@ -53,6 +56,15 @@ struct Settings {
   // The address clients report errors to; empty until the server knows its origin.
   std::string error_report_dsn() const;
   std::string issuer_url() const { return issuer.empty() ? public_origin + "/" : issuer; }
+
+  // The public base URL without a trailing slash: `public_url`, else the listen address.
+  std::string public_base() const;
+  // A file this server hosts is stored by its path ("/static/avatars/a.png"); clients on other
+  // origins (the desktop shell's own scheme) need it whole. Full URLs and "" pass unchanged.
+  std::string absolute_url(std::string_view stored) const;
+  // The inverse for what comes back from clients: one of our own URLs is stored as its path, so
+  // the data survives a change of address. Anything else is kept as given.
+  std::string stored_url(std::string_view url) const;
 };
 
 }  // namespace nimbrel::service

@@ -45,6 +45,9 @@ TEST(Settings, RefusesValuesThatWouldBreakClientsNamingTheSetting) {
       {R"({"realtime_idle_timeout_seconds":0})", "realtime_idle_timeout_seconds"},
       {R"({"desktop_downloads":{"urls":[]}})", "desktop_downloads"},
       {R"({"desktop_downloads":{"platforms":[]}})", "desktop_downloads"},
+      {R"({"public_url":"/chat"})", "public_url"},
+      {R"({"public_url":"ftp://chat.example.test"})", "public_url"},
+      {R"({"public_url":"https://chat.example.test/?x=1"})", "public_url"},
   };
   for (const auto& [text, field] : cases) {
     SCOPED_TRACE(text);
@@ -57,6 +60,31 @@ TEST(Settings, RefusesValuesThatWouldBreakClientsNamingTheSetting) {
       EXPECT_NE(std::string(e.what()).find(field), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(Settings, PublicUrlDefaultsToTheListenAddressAndMapsOurPathsBothWays) {
+  testing::TempDir dir;
+  Settings s = Settings::load_or_create(dir.path());
+  s.public_origin = "http://127.0.0.1:3000";
+  EXPECT_EQ(s.absolute_url("/static/a.png"), "http://127.0.0.1:3000/static/a.png");
+
+  write_file_atomically(dir.path() / "settings.json",
+                        R"({"public_url":"https://chat.example.test/nimbrel/"})", false);
+  s = Settings::load_or_create(dir.path());
+  s.public_origin = "http://127.0.0.1:3000";
+  const std::vector<std::pair<std::string, std::string>> stored_to_wire = {
+      {"/static/a.png", "https://chat.example.test/nimbrel/static/a.png"},
+      {"https://cdn.example.org/a.png", "https://cdn.example.org/a.png"},
+      {"//cdn.example.org/a.png", "//cdn.example.org/a.png"},
+      {"", ""},
+  };
+  for (const auto& [stored, wire] : stored_to_wire) {
+    EXPECT_EQ(s.absolute_url(stored), wire) << stored;
+    EXPECT_EQ(s.stored_url(wire), stored) << wire;
+  }
+  // Only our own base maps back to a path; a look-alike host does not.
+  EXPECT_EQ(s.stored_url("https://chat.example.test/nimbrelx/a.png"),
+            "https://chat.example.test/nimbrelx/a.png");
 }
 
 }  // namespace

@@ -35,12 +35,12 @@ std::string lowercase(std::string_view text) {
   return out;
 }
 
-json::object UserRecord::to_json() const {
+json::object UserRecord::to_json(const Settings& settings) const {
   json::object o;
   o["id"] = id;
   o["name"] = name;
   o["email"] = email;
-  o["picture"] = picture;
+  o["picture"] = settings.absolute_url(picture);
   o["handle"] = handle;
   o["handle_changed_at"] = handle_changed_at ? json::value(*handle_changed_at) : json::value();
   o["location_str"] = location_str ? json::value(*location_str) : json::value();

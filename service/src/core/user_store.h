@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/net.h"
+#include "core/settings.h"
 
 namespace nimbrel::service {
 
@@ -24,8 +25,9 @@ struct UserRecord {
   std::optional<std::string> deleted_at;
 
   bool deleted() const { return deleted_at.has_value(); }
-  // The wire form of a service user (never includes the identity provider's subject).
-  json::object to_json() const;
+  // The wire form of a service user (never includes the identity provider's subject); a picture
+  // this server hosts is given as a full address under its public base URL.
+  json::object to_json(const Settings& settings) const;
 };
 
 // The service's own user accounts, keyed by the identity provider's subject. Owns the "users"

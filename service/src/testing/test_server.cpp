@@ -57,7 +57,7 @@ void TestServer::restart() {
 }
 
 std::string TestServer::access_token(const std::string& email, const std::string& name,
-                                     std::chrono::seconds ttl) {
+                                     std::chrono::seconds ttl, const std::string& picture) {
   const Settings& s = app_->services().settings;
   auto now = app_->services().clock.now();
   json::object claims;
@@ -66,7 +66,7 @@ std::string TestServer::access_token(const std::string& email, const std::string
   claims["sub"] = subject_for_email(email);
   claims["email"] = email;
   claims["name"] = name.empty() ? email : name;
-  claims["picture"] = "";
+  claims["picture"] = picture;
   claims["iat"] = unix_seconds(now);
   claims["exp"] = unix_seconds(now + ttl);
   claims["scope"] = "openid profile email offline_access";

@@ -66,7 +66,8 @@ class TestServer {
   // An access token as the identity provider would issue it for this e-mail (subject derived from
   // the e-mail the same way sign-in does). `ttl` may be negative to make an expired token.
   std::string access_token(const std::string& email, const std::string& name = "",
-                           std::chrono::seconds ttl = std::chrono::hours(1));
+                           std::chrono::seconds ttl = std::chrono::hours(1),
+                           const std::string& picture = "");
   // One JSON request on a fresh connection (handy for /__test/ switches).
   HttpResult post_json(const std::string& target, const json::value& body,
                        const std::string& token = "");

@@ -41,6 +41,7 @@ TEST(AssetTableTest, GeneratorEmbedsEveryFileExceptDotFilesSorted) {
       "/favicon.ico",
       "/index.html",
       "/live/index.html",
+      "/public/assets/logo.png",
       "/r/[roomId].html",
       "/settings/account.html",
   };
@@ -106,7 +107,7 @@ TEST(AssetServerTest, SetsTypesPolicyAndCachingByServedAsset) {
   EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
   EXPECT_EQ(header(page, "Content-Security-Policy"), "default-src 'self'");
   EXPECT_EQ(header(page, "Cache-Control"), "no-cache");
-  EXPECT_NE(std::string(page.body.begin(), page.body.end()).find("data-page=\"account\""),
+  EXPECT_NE(std::string(page.body->begin(), page.body->end()).find("data-page=\"account\""),
             std::string::npos);
 
   const auto chunk = server.Handle("/assets/index-0123456789abcdef0123456789abcdef.js");
@@ -120,6 +121,40 @@ TEST(AssetServerTest, SetsTypesPolicyAndCachingByServedAsset) {
   EXPECT_EQ(header(stale, "Cache-Control"), "no-cache");
 
   EXPECT_EQ(server.Handle("/favicon.ico").content_type, "image/vnd.microsoft.icon");
+}
+
+TEST(AssetServerTest, KeepsLargeDecodedAssetsWithinItsBudget) {
+  // With the fixture's small files: keep anything of 40 bytes or more, 500 bytes in all.
+  AssetServer server(Fixture(), "", DecodedAssetLimits{40, 500});
+  const auto first = server.Handle("/assets/index-0123456789abcdef0123456789abcdef.js");
+  const auto again = server.Handle("/assets/index-0123456789abcdef0123456789abcdef.js");
+  EXPECT_EQ(first.body, again.body) << "the second request is served from the kept bytes";
+  EXPECT_EQ(server.kept_bytes(), first.body->size());
+  const auto small = server.Handle("/favicon.ico");
+  EXPECT_NE(small.body, server.Handle("/favicon.ico").body) << "small assets are decoded again";
+
+  // Pages of about 236 bytes: the oldest goes once the budget is full, the bytes stay right.
+  const auto entry = server.Handle("/");
+  const auto account = server.Handle("/settings/account");
+  server.Handle("/live");
+  EXPECT_LE(server.kept_bytes(), 500u);
+  const auto account_again = server.Handle("/settings/account");
+  EXPECT_EQ(*account_again.body, *account.body);
+  EXPECT_EQ(*server.Handle("/").body, *entry.body);
+  EXPECT_EQ(*server.Handle("/assets/index-0123456789abcdef0123456789abcdef.js").body, *first.body);
+}
+
+TEST(AssetServerTest, WarmsTheScriptsOfTheEntryPage) {
+  EXPECT_EQ(ScriptsOfPage(R"(<link rel="modulepreload" href="/assets/a-1.js"><link href="/x.css">
+                             <script type="module" src="/assets/b-2.js"></script>
+                             <script src="https://cdn.example/c.js"></script>
+                             <script src="/assets/b-2.js"></script>)"),
+            (std::vector<std::string>{"/assets/b-2.js", "/assets/a-1.js"}));
+  AssetServer server(Fixture(), "", DecodedAssetLimits{1, 1 << 20});
+  server.WarmEntryPage();
+  const AssetEntry* chunk = Fixture().Find("/assets/index-0123456789abcdef0123456789abcdef.js");
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(server.kept_bytes(), chunk->raw_length);
 }
 
 TEST(AssetServerTest, DamagedOrIncompleteTablesAnswerWithAnErrorInsteadOfCrashing) {

@@ -1,11 +1,9 @@
 #include "lib/bridge_router.h"
 
-#include <json-glib/json-glib.h>
-
-#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "lib/bridge_args.h"
 #include "lib/config.h"
 #include "lib/deep_links.h"
 #include "lib/json_writer.h"
@@ -15,22 +13,17 @@
 namespace nimbrel {
 namespace {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
+using platform::BridgeReply;
+using platform::BridgeReplyFn;
+using Context = BridgeRouter::Context;
 
-platform::BridgeReply Failure(std::string message) { return {false, std::move(message)}; }
-platform::BridgeReply Success(std::string json) { return {true, std::move(json)}; }
+BridgeReply Failure(std::string message) { return {false, std::move(message)}; }
+BridgeReply Success(std::string json) { return {true, std::move(json)}; }
 
 constexpr std::string_view kRefusedCaller =
     "host calls are only accepted from the application's own pages";
 constexpr std::string_view kMalformed =
     "malformed host call: expected {\"op\": <name>, \"args\": ...}";
-
-bool IsString(JsonNode* node) {
-  return node != nullptr && JSON_NODE_HOLDS_VALUE(node) &&
-         json_node_get_value_type(node) == G_TYPE_STRING;
-}
 
 // Tokens are compared without an early exit, so timing tells a guesser nothing.
 bool SameSecret(std::string_view a, std::string_view b) {
@@ -42,55 +35,92 @@ bool SameSecret(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-// `args` of an operation without arguments: absent, null or {}.
-bool IsEmptyArgs(JsonNode* args) {
-  if (args == nullptr || JSON_NODE_HOLDS_NULL(args)) return true;
-  return JSON_NODE_HOLDS_OBJECT(args) && json_object_get_size(json_node_get_object(args)) == 0;
+// Window operations fail cleanly once the window is gone (the page may outlive it briefly).
+template <void (platform::Window::*Act)()>
+void WindowAction(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  if (c.window == nullptr) return reply(Failure("the main window is not available"));
+  (c.window->*Act)();
+  reply(Success("null"));
 }
 
-std::string Quoted(std::string_view op) {
-  std::string quoted;
-  quoted.reserve(op.size() + 2);
-  quoted += '"';
-  quoted += op;
-  quoted += '"';
-  return quoted;
+void AppVersion(const Context&, const OpArgs&, const BridgeReplyFn& reply) {
+  reply(Success(JsonQuote(config::kVersion)));
 }
 
-// The url of `url.open`, or an error message.
-bool ReadOpenUrlArgs(JsonNode* args, std::string& url, std::string& error) {
-  if (args == nullptr || !JSON_NODE_HOLDS_OBJECT(args)) {
-    error = "url.open expects {\"url\": <string>}";
-    return false;
+void AppEngine(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  reply(Success("{\"name\":" + JsonQuote(c.services.engine_name) +
+                ",\"version\":" + JsonQuote(c.services.engine_version) + "}"));
+}
+
+void OpenUrl(const Context& c, const OpArgs& args, const BridgeReplyFn& reply) {
+  if (c.services.url_opener == nullptr) return reply(Failure("no URL opener is available"));
+  c.services.url_opener->Open(args.url, [reply](std::optional<std::string> failure) {
+    reply(failure ? Failure("could not open the address: " + *failure) : Success("null"));
+  });
+}
+
+void WindowIsMaximized(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  if (c.window == nullptr) return reply(Failure("the main window is not available"));
+  reply(Success(c.window->IsMaximized() ? "true" : "false"));
+}
+
+void WindowClose(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  if (c.window == nullptr) return reply(Failure("the main window is not available"));
+  // Answer first: closing may end the page before a later answer could arrive.
+  reply(Success("null"));
+  c.window->Close();
+}
+
+void DeepLinkCurrent(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  if (c.services.deep_links == nullptr) return reply(Failure("deep links are not available"));
+  const std::optional<std::string> link = c.services.deep_links->TakeCurrent();
+  reply(Success(link ? JsonQuote(*link) : "null"));
+}
+
+void DeepLinkListen(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  if (c.services.deep_links == nullptr) return reply(Failure("deep links are not available"));
+  // Answer before the held links go out, so the page's listen() settles first.
+  reply(Success("null"));
+  c.services.deep_links->Listen();
+}
+
+void StorageKeyOp(const Context& c, const OpArgs&, const BridgeReplyFn& reply) {
+  if (c.services.storage_key == nullptr) return reply(Failure("no storage key is available"));
+  c.services.storage_key->Get([reply](std::optional<StorageKey> key, const std::string& error) {
+    if (!key) return reply(Failure("no storage key: " + error));
+    reply(Success("{\"key\":" + JsonQuote(key->key) +
+                  ",\"protected\":" + (key->is_protected ? "true" : "false") + "}"));
+  });
+}
+
+struct BridgeOp {
+  std::string_view name;
+  ArgsReader read;
+  void (*handle)(const Context&, const OpArgs&, const BridgeReplyFn&);
+};
+
+// Every operation the page can call. A new one is one row here, one reader if it takes arguments,
+// and its name in the client's HOST_OP.
+constexpr BridgeOp kOps[] = {
+    {"app.version", ReadNoArgs, AppVersion},
+    {"app.engine", ReadNoArgs, AppEngine},
+    {"url.open", ReadOpenUrlArgs, OpenUrl},
+    {"window.isMaximized", ReadNoArgs, WindowIsMaximized},
+    {"window.minimize", ReadNoArgs, WindowAction<&platform::Window::Minimize>},
+    {"window.maximize", ReadNoArgs, WindowAction<&platform::Window::Maximize>},
+    {"window.unmaximize", ReadNoArgs, WindowAction<&platform::Window::Unmaximize>},
+    {"window.startDragging", ReadNoArgs, WindowAction<&platform::Window::StartDragging>},
+    {"window.close", ReadNoArgs, WindowClose},
+    {"deepLink.getCurrent", ReadNoArgs, DeepLinkCurrent},
+    {"deepLink.listen", ReadNoArgs, DeepLinkListen},
+    {"auth.storageKey", ReadNoArgs, StorageKeyOp},
+};
+
+const BridgeOp* FindOp(std::string_view name) {
+  for (const auto& op : kOps) {
+    if (op.name == name) return &op;
   }
-  JsonObject* object = json_node_get_object(args);
-  GList* members = json_object_get_members(object);
-  std::string unknown;
-  for (GList* m = members; m != nullptr; m = m->next) {
-    const std::string name = static_cast<const char*>(m->data);
-    if (name != "url" && name != "with" && unknown.empty()) unknown = name;
-  }
-  g_list_free(members);
-  if (!unknown.empty()) {
-    error = "url.open does not take \"" + unknown + "\"";
-    return false;
-  }
-  JsonNode* with = json_object_get_member(object, "with");
-  if (with != nullptr && !JSON_NODE_HOLDS_NULL(with)) {
-    error = "url.open opens addresses with the system's default handler only";
-    return false;
-  }
-  JsonNode* url_node = json_object_get_member(object, "url");
-  if (!IsString(url_node)) {
-    error = "url.open expects {\"url\": <string>}";
-    return false;
-  }
-  url = json_node_get_string(url_node);
-  if (!IsOpenableUrl(url)) {
-    error = "url.open only opens mailto:, tel:, http: and https: addresses";
-    return false;
-  }
-  return true;
+  return nullptr;
 }
 
 }  // namespace
@@ -98,109 +128,19 @@ bool ReadOpenUrlArgs(JsonNode* args, std::string& url, std::string& error) {
 void BridgeRouter::OnMessage(std::string_view sender_uri, std::string_view message_json,
                              platform::BridgeReplyFn reply) {
   if (!IsSameOrigin(sender_uri, config::kAppOrigin)) {
-    reply(Failure(std::string(kRefusedCaller)));
-    return;
+    return reply(Failure(std::string(kRefusedCaller)));
   }
-  std::unique_ptr<JsonParser, GObjectUnref> parser(json_parser_new());
-  JsonNode* root = nullptr;
-  if (json_parser_load_from_data(parser.get(), message_json.data(),
-                                 static_cast<gssize>(message_json.size()), nullptr)) {
-    root = json_parser_get_root(parser.get());
+  const std::optional<HostCall> call = HostCall::Decode(message_json);
+  if (!call) return reply(Failure(std::string(kMalformed)));
+  if (!call->has_token() || !SameSecret(call->token(), token_)) {
+    return reply(Failure(std::string(kRefusedCaller)));
   }
-  JsonObject* message =
-      root != nullptr && JSON_NODE_HOLDS_OBJECT(root) ? json_node_get_object(root) : nullptr;
-  if (message == nullptr) {
-    reply(Failure(std::string(kMalformed)));
-    return;
-  }
-  JsonNode* token = json_object_get_member(message, "token");
-  if (!IsString(token) || !SameSecret(json_node_get_string(token), token_)) {
-    reply(Failure(std::string(kRefusedCaller)));
-    return;
-  }
-  JsonNode* op_node = json_object_get_member(message, "op");
-  if (!IsString(op_node)) {
-    reply(Failure(std::string(kMalformed)));
-    return;
-  }
-  const std::string op = json_node_get_string(op_node);
-  JsonNode* args = json_object_get_member(message, "args");
-
-  if (op == "url.open") {
-    std::string url, error;
-    if (!ReadOpenUrlArgs(args, url, error)) {
-      reply(Failure(error));
-      return;
-    }
-    if (services_.url_opener == nullptr) {
-      reply(Failure("no URL opener is available"));
-      return;
-    }
-    services_.url_opener->Open(url, [reply](std::optional<std::string> failure) {
-      reply(failure ? Failure("could not open the address: " + *failure) : Success("null"));
-    });
-    return;
-  }
-
-  static constexpr std::string_view kNoArgOps[] = {
-      "app.version",       "window.isMaximized", "window.minimize",      "window.maximize",
-      "window.unmaximize", "window.close",       "window.startDragging", "deepLink.getCurrent",
-      "deepLink.listen",   "auth.storageKey"};
-  bool known = false;
-  for (auto name : kNoArgOps) known = known || name == op;
-  if (!known) {
-    reply(Failure("unknown host operation " + Quoted(op)));
-    return;
-  }
-  if (!IsEmptyArgs(args)) {
-    reply(Failure("host operation " + Quoted(op) + " takes no arguments"));
-    return;
-  }
-
-  if (op == "app.version") {
-    reply(Success(JsonQuote(config::kVersion)));
-  } else if (op.starts_with("window.")) {
-    if (window_ == nullptr) {
-      reply(Failure("the main window is not available"));
-      return;
-    }
-    if (op == "window.isMaximized") {
-      reply(Success(window_->IsMaximized() ? "true" : "false"));
-      return;
-    }
-    if (op == "window.minimize") window_->Minimize();
-    if (op == "window.maximize") window_->Maximize();
-    if (op == "window.unmaximize") window_->Unmaximize();
-    if (op == "window.startDragging") window_->StartDragging();
-    // Answer first: closing may end the page before a later answer could arrive.
-    reply(Success("null"));
-    if (op == "window.close") window_->Close();
-  } else if (op.starts_with("deepLink.")) {
-    if (services_.deep_links == nullptr) {
-      reply(Failure("deep links are not available"));
-      return;
-    }
-    if (op == "deepLink.getCurrent") {
-      const auto& current = services_.deep_links->current();
-      reply(Success(current ? JsonQuote(*current) : "null"));
-      return;
-    }
-    reply(Success("null"));
-    services_.deep_links->Listen();
-  } else if (op == "auth.storageKey") {
-    if (services_.storage_key == nullptr) {
-      reply(Failure("no storage key is available"));
-      return;
-    }
-    services_.storage_key->Get([reply](std::optional<StorageKey> key, const std::string& error) {
-      if (!key) {
-        reply(Failure("no storage key: " + error));
-        return;
-      }
-      reply(Success("{\"key\":" + JsonQuote(key->key) +
-                    ",\"protected\":" + (key->is_protected ? "true" : "false") + "}"));
-    });
-  }
+  const BridgeOp* op = FindOp(call->op());
+  if (op == nullptr) return reply(Failure("unknown host operation " + JsonQuote(call->op())));
+  OpArgs args;
+  std::string error;
+  if (!op->read(op->name, call->args(), args, error)) return reply(Failure(std::move(error)));
+  op->handle(Context{services_, window_, view_}, args, reply);
 }
 
 std::string BuildEmitScript(std::string_view event, std::string_view payload_json,

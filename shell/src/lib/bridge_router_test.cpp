@@ -32,6 +32,13 @@ struct FakeWindow : platform::Window {
   std::vector<std::string> calls;
 };
 
+struct FakeView : platform::WebView {
+  void LoadUri(const std::string&) override {}
+  std::string Uri() const override { return "app://localhost/"; }
+  void ExecuteEditCommand(platform::EditCommand) override {}
+  void RunScript(const std::string&) override {}
+};
+
 struct FakeOpener : platform::UrlOpener {
   void Open(const std::string& url, std::function<void(std::optional<std::string>)> done) override {
     opened.push_back(url);
@@ -50,10 +57,11 @@ class BridgeOpsTest : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         deep_links_({"nimbrel://cold"}),
         storage_key_(nullptr, folder_ / "keys"),
-        router_("tok", BridgeServices{&opener_, &deep_links_, &storage_key_}) {
+        router_("tok",
+                BridgeServices{&opener_, &deep_links_, &storage_key_, "WebKitGTK", "2.50.6"}) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    router_.SetMainWindow(&window_, nullptr);
+    router_.SetMainWindow(&window_, &view_);
   }
   ~BridgeOpsTest() override { std::filesystem::remove_all(folder_); }
 
@@ -72,6 +80,7 @@ class BridgeOpsTest : public ::testing::Test {
 
   std::filesystem::path folder_;
   FakeWindow window_;
+  FakeView view_;
   FakeOpener opener_;
   DeepLinkIntake deep_links_;
   StorageKeyService storage_key_;
@@ -89,6 +98,7 @@ TEST_F(BridgeOpsTest, ValidatesArgumentsOfEveryOperation) {
       {"app.version", "{}", true, "\"1.138.0\""},
       {"app.version", "[1]", false, "takes no arguments"},
       {"app.version", "{\"x\":1}", false, "takes no arguments"},
+      {"app.engine", "null", true, "{\"name\":\"WebKitGTK\",\"version\":\"2.50.6\"}"},
       {"window.isMaximized", "null", true, "false"},
       {"window.isMaximized", "true", false, "takes no arguments"},
       {"window.minimize", "null", true, "null"},
@@ -163,6 +173,8 @@ TEST_F(BridgeOpsTest, ListenFlushesHeldLinksAndStorageKeyIsStable) {
   EXPECT_TRUE(Call("deepLink.listen", "null").ok);
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0], (std::vector<std::string>{"nimbrel://cold"}));
+  // Delivered once: the page cannot have it a second time by asking.
+  EXPECT_EQ(Call("deepLink.getCurrent", "null").payload, "null");
 
   const auto first = Call("auth.storageKey", "null");
   const auto second = Call("auth.storageKey", "{}");

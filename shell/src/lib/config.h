@@ -28,6 +28,8 @@ inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://localhost";
 inline constexpr std::string_view kStartUri = "app://localhost/";
 inline constexpr std::string_view kBridgeName = "nimbrel";
+// The product logo in the embedded client build, drawn as the window's and taskbar's icon.
+inline constexpr std::string_view kWindowIconAsset = "/public/assets/logo.png";
 
 platform::WindowSpec MainWindow();
 platform::MenuBar ApplicationMenu();

@@ -126,7 +126,9 @@ std::string BuildContentSecurityPolicy(const CspOrigins& o) {
   AppendSources(policy, "img-src", {"'self'", "data:", "blob:", o.api});
   AppendSources(policy, "font-src", {"'self'", "data:"});
   AppendSources(policy, "connect-src", connect);
-  AppendSources(policy, "frame-src", {"'self'", "blob:", o.identity_provider});
+  // Frames hold our own pages and content the page made, the same set the navigation policy lets
+  // frames show; sign-in runs in the main frame, never in a frame.
+  AppendSources(policy, "frame-src", {"'self'", "blob:"});
   AppendSources(policy, "worker-src", {"'self'", "blob:"});
   AppendSources(policy, "object-src", {"'none'"});
   AppendSources(policy, "base-uri", {"'self'"});

@@ -11,7 +11,7 @@ TEST(CspTest, DefaultsPointAtTheLocalService) {
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: http://127.0.0.1:3000; "
             "font-src 'self' data:; connect-src 'self' http://127.0.0.1:3000 ws://127.0.0.1:3000; "
-            "frame-src 'self' blob: http://127.0.0.1:3000; worker-src 'self' blob:; "
+            "frame-src 'self' blob:; worker-src 'self' blob:; "
             "object-src 'none'; base-uri 'self'; form-action 'self' http://127.0.0.1:3000");
   EXPECT_TRUE(env.problems.empty());
 }
@@ -27,7 +27,8 @@ TEST(CspTest, FollowsOverriddenOrigins) {
                         "https://tenant.eu.auth0.com https://o1.ingest.example.io;"),
             std::string::npos)
       << policy;
-  EXPECT_NE(policy.find("frame-src 'self' blob: https://tenant.eu.auth0.com;"), std::string::npos);
+  // Sign-in never runs in a frame: the provider is not a frame source whatever its origin.
+  EXPECT_NE(policy.find("frame-src 'self' blob:;"), std::string::npos);
   EXPECT_TRUE(policy.ends_with("form-action 'self' https://tenant.eu.auth0.com"));
 
   RuntimeEnv full_origin;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "lib/bridge_router.h"
 #include "lib/deep_links.h"
 
@@ -23,8 +25,8 @@ TEST(LaunchOptionsTest, SwitchesEnvEntriesAndDeepLinks) {
 }
 
 TEST(DeepLinkIntakeTest, HoldsLinksUntilThePageListensAndDeliversEachOnce) {
-  DeepLinkIntake intake({"--devtools", "nimbrel://first", "nimbrel://second"});
-  EXPECT_EQ(intake.current(), "nimbrel://first");
+  std::ostringstream log;
+  DeepLinkIntake intake({"--devtools", "nimbrel://first", "nimbrel://second"}, &log);
   std::vector<Strings> delivered;
   bool page_ready = true;
   intake.SetEmitter([&](const Strings& links) {
@@ -44,6 +46,8 @@ TEST(DeepLinkIntakeTest, HoldsLinksUntilThePageListensAndDeliversEachOnce) {
   EXPECT_EQ(delivered[0],
             (Strings{"nimbrel://first", "nimbrel://second",
                      "nimbrel://settings/connectors?oauth_error=x", "nimbrel-preview://b"}));
+  // The launch link went out as an event: asking for it afterwards gets nothing.
+  EXPECT_FALSE(intake.TakeCurrent().has_value());
   intake.OnForwardedCommandLine({"nimbrel", "nimbrel://later"});
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(delivered[1], (Strings{"nimbrel://later"}));
@@ -60,8 +64,73 @@ TEST(DeepLinkIntakeTest, HoldsLinksUntilThePageListensAndDeliversEachOnce) {
   EXPECT_EQ(delivered[2], (Strings{"nimbrel://while-loading", "nimbrel://next"}));
   intake.Listen();
   EXPECT_EQ(delivered.size(), 3u);
-  EXPECT_EQ(intake.current(), "nimbrel://first");
-  EXPECT_FALSE(DeepLinkIntake({}).current().has_value());
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST(DeepLinkIntakeTest, TheLaunchLinkIsHandedOverOnceWhicheverWayThePageAsks) {
+  DeepLinkIntake intake({"nimbrel://cold", "nimbrel://second"});
+  std::vector<Strings> delivered;
+  intake.SetEmitter([&](const Strings& links) {
+    delivered.push_back(links);
+    return true;
+  });
+  EXPECT_EQ(intake.TakeCurrent(), "nimbrel://cold");
+  EXPECT_FALSE(intake.TakeCurrent().has_value());
+  intake.Listen();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0], (Strings{"nimbrel://second"}));
+  EXPECT_FALSE(DeepLinkIntake({}).TakeCurrent().has_value());
+}
+
+TEST(DeepLinkIntakeTest, MalformedOrOverlongLinksNeverReachThePage) {
+  const std::string longest = "nimbrel://settings/connectors?t=" + std::string(2048 - 32, 'a');
+  ASSERT_EQ(longest.size(), kMaxDeepLinkLength);
+  const struct {
+    std::string link;
+    const char* problem;  // nullptr: delivered
+  } cases[] = {
+      {"nimbrel://settings/connectors?oauth_error=access_denied#x", nullptr},
+      {"NIMBREL-PREVIEW://settings/people?import_ticket=a%20b", nullptr},
+      {longest, nullptr},
+      {longest + "a", "longer than 2048 bytes"},
+      {"nimbrel:settings", "no \"//\""},
+      {"nimbrel:///settings", "host is missing"},
+      {"nimbrel://user@host/x", "host is missing"},
+      {"nimbrel://host:80/x", "host is missing"},
+      {"nimbrel://host/a b", "percent-encoded"},
+      {"nimbrel://host/a\nb", "percent-encoded"},
+      {"nimbrel://host/\"><script>", "percent-encoded"},
+      {"nimbrel://host/caf\xc3\xa9", "percent-encoded"},
+      {"nimbrel://host/a%2", "percent escape"},
+      {"nimbrel://host/a%zz", "percent escape"},
+      {"https://host/x", "not a link of the application's schemes"},
+  };
+  for (const auto& c : cases) {
+    const auto problem = DeepLinkProblem(c.link);
+    if (c.problem == nullptr) {
+      EXPECT_FALSE(problem.has_value()) << c.link << ": " << problem.value_or("");
+    } else {
+      EXPECT_NE(problem.value_or("").find(c.problem), std::string::npos)
+          << c.link << ": " << problem.value_or("<accepted>");
+    }
+  }
+
+  std::ostringstream log;
+  DeepLinkIntake intake({"nimbrel:settings", "nimbrel://ok"}, &log);
+  std::vector<Strings> delivered;
+  intake.SetEmitter([&](const Strings& links) {
+    delivered.push_back(links);
+    return true;
+  });
+  intake.OnForwardedCommandLine({"nimbrel", longest + "a", "nimbrel://user:secret@x/"});
+  intake.Listen();
+  EXPECT_EQ(delivered, (std::vector<Strings>{{"nimbrel://ok"}}));
+  EXPECT_EQ(intake.TakeCurrent(), std::nullopt);
+  // Each dropped link is reported by its length; the link itself may carry a secret.
+  EXPECT_NE(log.str().find("ignoring a link from the command line (16 bytes)"), std::string::npos)
+      << log.str();
+  EXPECT_NE(log.str().find("(2049 bytes): longer than 2048 bytes"), std::string::npos);
+  EXPECT_EQ(log.str().find("secret"), std::string::npos);
 }
 
 TEST(BridgeRouterTest, AnswersOnlyTheApplicationsOwnPages) {

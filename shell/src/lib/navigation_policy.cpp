@@ -5,9 +5,10 @@ namespace {
 
 bool IsWeb(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
-// Content that frames and blank documents legitimately use and that never leaves the machine.
-bool IsLocalContent(std::string_view url, const std::string& scheme) {
-  return url == "about:blank" || url == "about:srcdoc" || scheme == "data" || scheme == "blob";
+// Documents a frame inside the page may hold besides our own: the blank first document, inline
+// content and files the page itself made. None of them leaves the machine.
+bool IsInlineContent(std::string_view url, const std::string& scheme) {
+  return url == "about:blank" || url == "about:srcdoc" || scheme == "blob";
 }
 
 }  // namespace
@@ -26,6 +27,8 @@ NavigationVerdict NavigationPolicy::Decide(const NavigationRequest& request) con
   const std::optional<Origin> origin = ParseOrigin(request.target);
   const bool ours = app_ && origin && *origin == *app_;
   using Stage = NavigationRequest::Stage;
+  using Trigger = NavigationRequest::Trigger;
+  const bool pressed = request.user_gesture && request.trigger != Trigger::kOther;
 
   switch (request.stage) {
     case Stage::kNewWindow:
@@ -35,29 +38,50 @@ NavigationVerdict NavigationPolicy::Decide(const NavigationRequest& request) con
                  : NavigationVerdict::kRefuse;
 
     case Stage::kMainFrameResponse:
+      // Outside addresses were handed to the browser (when pressed) before any request went out;
+      // one that gets this far came some other way and stays refused. Blank pages and blobs the
+      // page made may show; a data: document never does (it would run as an opaque stranger in
+      // the app's window).
       if (IsAllowedTopLevel(origin)) return NavigationVerdict::kAllow;
-      // Blank pages, and files the page itself made (a blob or data download).
-      if (IsLocalContent(request.target, scheme)) return NavigationVerdict::kAllow;
-      return IsWeb(scheme) && origin ? NavigationVerdict::kOpenExternally
-                                     : NavigationVerdict::kRefuse;
+      return request.target == "about:blank" || scheme == "blob" ? NavigationVerdict::kAllow
+                                                                 : NavigationVerdict::kRefuse;
+
+    case Stage::kSubframeResponse:
+      // Frames hold our own pages and inline content only, never another site (the identity
+      // provider included: it signs in in the main frame).
+      return ours || IsInlineContent(request.target, scheme) ? NavigationVerdict::kAllow
+                                                             : NavigationVerdict::kRefuse;
 
     case Stage::kAction:
       break;
   }
 
-  if (ours) return request.redirect ? NavigationVerdict::kLoadInView : NavigationVerdict::kAllow;
+  if (ours) {
+    if (!request.redirect) return NavigationVerdict::kAllow;
+    // WebKit refuses an HTTP redirect to our scheme, which is how the identity provider returns
+    // to the app: the host loads it, but only for the main frame's own load, so that a frame
+    // cannot replace the page.
+    return request.main_frame_loading ? NavigationVerdict::kLoadInView : NavigationVerdict::kRefuse;
+  }
   if (IsWeb(scheme)) {
     if (!origin) return NavigationVerdict::kRefuse;
+    // The identity provider loads in the main frame (its frames are refused at their response).
     if (IsAllowedTopLevel(origin)) return NavigationVerdict::kAllow;
-    // A pressed link or a submitted form to another site leaves the app. Other loads may be a
-    // frame's; the main frame's are caught when their response arrives.
-    if (request.link_or_form && !request.redirect) {
-      return request.user_gesture ? NavigationVerdict::kOpenExternally : NavigationVerdict::kRefuse;
-    }
-    return NavigationVerdict::kAllow;
+    // Any other site: no frame may show it, and the page must not be replaced by it. Only a
+    // user's press sends it to the system browser; a script's navigation or a redirect goes
+    // nowhere, and no request leaves the machine.
+    return pressed && !request.redirect ? NavigationVerdict::kOpenExternally
+                                        : NavigationVerdict::kRefuse;
   }
   if (request.redirect) return NavigationVerdict::kRefuse;
-  if (IsLocalContent(request.target, scheme)) return NavigationVerdict::kAllow;
+  if (IsInlineContent(request.target, scheme)) return NavigationVerdict::kAllow;
+  // A data: address passes only as a pressed (or script-clicked) link: that is how the page saves
+  // a file it made. A download link never becomes a document; a plain one is refused when its
+  // response arrives.
+  if (scheme == "data") {
+    return request.trigger == Trigger::kLinkClick ? NavigationVerdict::kAllow
+                                                  : NavigationVerdict::kRefuse;
+  }
   if ((scheme == "mailto" || scheme == "tel") && request.user_gesture &&
       IsOpenableUrl(request.target)) {
     return NavigationVerdict::kOpenExternally;

@@ -12,8 +12,8 @@ namespace nimbrel {
 using platform::NavigationRequest;
 using platform::NavigationVerdict;
 
-// Keeps the main frame on our own origin and the identity provider's; the rest of the web goes
-// to the system browser.
+// Keeps the main frame on our own origin and the identity provider's, and frames on our own
+// origin and inline content; a pressed link to the rest of the web goes to the system browser.
 class NavigationPolicy {
  public:
   NavigationPolicy(std::string_view app_origin, std::optional<Origin> identity_provider);

@@ -34,73 +34,107 @@ TEST(OriginTest, IdentityProviderSettingIsAnOriginOnly) {
   }
 }
 
+constexpr auto kLink = NavigationRequest::Trigger::kLinkClick;
+constexpr auto kForm = NavigationRequest::Trigger::kFormSubmission;
+constexpr auto kScript = NavigationRequest::Trigger::kOther;
+
 TEST(NavigationPolicyTest, MainFrameStaysOnOurOriginAndTheIdentityProvider) {
   const NavigationPolicy policy("app://localhost", IdentityProviderOrigin("http://127.0.0.1:3000"));
   const struct {
     Stage stage;
     const char* target;
-    bool link, gesture, redirect;
+    NavigationRequest::Trigger trigger;
+    bool gesture, redirect, main_frame_loading;
     V verdict;
   } cases[] = {
-      // Our own pages, and the identity provider's return to them.
-      {Stage::kAction, "app://localhost/settings", true, true, false, V::kAllow},
-      {Stage::kAction, "app://localhost/?code=1", false, false, true, V::kLoadInView},
-      {Stage::kMainFrameResponse, "app://localhost/", false, false, false, V::kAllow},
-      {Stage::kAction, "app://evil/", false, false, false, V::kRefuse},
-      {Stage::kAction, "app://localhost.evil/", true, true, false, V::kRefuse},
+      // Our own pages, and the identity provider's return to them: loaded by the host only for
+      // the main frame's own load, never for a frame's redirect.
+      {Stage::kAction, "app://localhost/settings", kLink, true, false, false, V::kAllow},
+      {Stage::kAction, "app://localhost/?code=1", kScript, false, true, true, V::kLoadInView},
+      {Stage::kAction, "app://localhost/?code=1", kScript, false, true, false, V::kRefuse},
+      {Stage::kMainFrameResponse, "app://localhost/", kScript, false, false, false, V::kAllow},
+      {Stage::kAction, "app://evil/", kScript, false, false, false, V::kRefuse},
+      {Stage::kAction, "app://localhost.evil/", kLink, true, false, false, V::kRefuse},
       // The identity provider, exactly.
-      {Stage::kAction, "http://127.0.0.1:3000/authorize?x", true, true, false, V::kAllow},
-      {Stage::kMainFrameResponse, "http://127.0.0.1:3000/login", false, false, false, V::kAllow},
-      {Stage::kMainFrameResponse, "https://127.0.0.1:3000/login", false, false, false,
-       V::kOpenExternally},
-      {Stage::kMainFrameResponse, "http://127.0.0.1:3001/", false, false, false,
-       V::kOpenExternally},
-      {Stage::kMainFrameResponse, "http://127.0.0.1:3000.evil.test/", false, false, false,
+      {Stage::kAction, "http://127.0.0.1:3000/authorize?x", kScript, false, false, false,
+       V::kAllow},
+      {Stage::kAction, "http://127.0.0.1:3000/u/login", kForm, true, false, false, V::kAllow},
+      {Stage::kMainFrameResponse, "http://127.0.0.1:3000/login", kScript, false, false, false,
+       V::kAllow},
+      {Stage::kMainFrameResponse, "https://127.0.0.1:3000/login", kScript, false, false, false,
        V::kRefuse},
-      {Stage::kMainFrameResponse, "http://127.0.0.1:3000@evil.test/", false, false, false,
-       V::kOpenExternally},
-      {Stage::kMainFrameResponse, "http://localhost:3000/", false, false, false,
-       V::kOpenExternally},
-      // Other sites: pressed links leave for the browser, other loads may be frames'.
-      {Stage::kAction, "https://example.com/", true, true, false, V::kOpenExternally},
-      {Stage::kAction, "https://example.com/", true, false, false, V::kRefuse},
-      {Stage::kAction, "https://example.com/embed", false, false, false, V::kAllow},
-      {Stage::kAction, "https://example.com/", false, false, true, V::kAllow},
-      {Stage::kAction, "http://127.0.0.1:3000.evil.test/", true, true, false, V::kRefuse},
-      {Stage::kMainFrameResponse, "https://example.com/", false, false, false, V::kOpenExternally},
+      {Stage::kMainFrameResponse, "http://127.0.0.1:3000.evil.test/", kScript, false, false, false,
+       V::kRefuse},
+      {Stage::kMainFrameResponse, "http://localhost:3000/", kScript, false, false, false,
+       V::kRefuse},
+      // Other sites: only a user's press leaves, for the system browser. A script, a redirect or
+      // a frame's load goes nowhere, before any request is made.
+      {Stage::kAction, "https://example.com/", kLink, true, false, false, V::kOpenExternally},
+      {Stage::kAction, "https://example.com/", kForm, true, false, false, V::kOpenExternally},
+      {Stage::kAction, "https://example.com/", kLink, false, false, false, V::kRefuse},
+      {Stage::kAction, "https://example.com/x", kScript, false, false, false, V::kRefuse},
+      {Stage::kAction, "https://example.com/x", kScript, true, false, false, V::kRefuse},
+      {Stage::kAction, "https://example.com/", kLink, true, true, true, V::kRefuse},
+      {Stage::kAction, "http://127.0.0.1:3000.evil.test/", kLink, true, false, false, V::kRefuse},
+      {Stage::kMainFrameResponse, "https://example.com/", kLink, true, false, false, V::kRefuse},
       // New windows never open here.
-      {Stage::kNewWindow, "https://example.com/", true, true, false, V::kOpenExternally},
-      {Stage::kNewWindow, "https://example.com/", false, false, false, V::kRefuse},
-      {Stage::kNewWindow, "app://localhost/r/1", true, true, false, V::kRefuse},
-      {Stage::kNewWindow, "file:///etc/passwd", true, true, false, V::kRefuse},
+      {Stage::kNewWindow, "https://example.com/", kLink, true, false, false, V::kOpenExternally},
+      {Stage::kNewWindow, "https://example.com/", kScript, false, false, false, V::kRefuse},
+      {Stage::kNewWindow, "app://localhost/r/1", kLink, true, false, false, V::kRefuse},
+      {Stage::kNewWindow, "file:///etc/passwd", kLink, true, false, false, V::kRefuse},
       // Other schemes.
-      {Stage::kAction, "mailto:a@b.c", true, true, false, V::kOpenExternally},
-      {Stage::kAction, "tel:+49", false, false, false, V::kRefuse},
-      {Stage::kAction, "file:///etc/passwd", true, true, false, V::kRefuse},
-      {Stage::kAction, "nimbrel://settings", true, true, false, V::kRefuse},
-      {Stage::kAction, "javascript:alert(1)", true, true, false, V::kRefuse},
-      {Stage::kAction, "file:///etc/passwd", false, false, true, V::kRefuse},
-      {Stage::kAction, "about:blank", false, false, false, V::kAllow},
-      {Stage::kAction, "about:srcdoc", false, false, false, V::kAllow},
-      {Stage::kMainFrameResponse, "blob:app://localhost/5f1c", false, false, false, V::kAllow},
-      {Stage::kMainFrameResponse, "file:///etc/passwd", false, false, false, V::kRefuse},
-      {Stage::kMainFrameResponse, "nimbrel://settings", false, false, false, V::kRefuse},
+      {Stage::kAction, "mailto:a@b.c", kLink, true, false, false, V::kOpenExternally},
+      {Stage::kAction, "tel:+49", kScript, false, false, false, V::kRefuse},
+      {Stage::kAction, "file:///etc/passwd", kLink, true, false, false, V::kRefuse},
+      {Stage::kAction, "nimbrel://settings", kLink, true, false, false, V::kRefuse},
+      {Stage::kAction, "javascript:alert(1)", kLink, true, false, false, V::kRefuse},
+      {Stage::kAction, "file:///etc/passwd", kScript, false, true, false, V::kRefuse},
+      {Stage::kAction, "about:blank", kScript, false, false, false, V::kAllow},
+      {Stage::kAction, "about:srcdoc", kScript, false, false, false, V::kAllow},
+      {Stage::kMainFrameResponse, "blob:app://localhost/5f1c", kScript, false, false, false,
+       V::kAllow},
+      {Stage::kMainFrameResponse, "file:///etc/passwd", kScript, false, false, false, V::kRefuse},
+      {Stage::kMainFrameResponse, "nimbrel://settings", kScript, false, false, false, V::kRefuse},
+      // data: passes only as a link (a download of something the page made); as a document of
+      // the main frame it is refused like javascript: and file:.
+      {Stage::kAction, "data:text/plain,hello", kLink, false, false, false, V::kAllow},
+      {Stage::kAction, "data:text/html,<p>x", kScript, false, false, false, V::kRefuse},
+      {Stage::kAction, "data:text/html,<p>x", kForm, true, false, false, V::kRefuse},
+      {Stage::kAction, "data:text/html,<p>x", kLink, true, true, true, V::kRefuse},
+      {Stage::kMainFrameResponse, "data:text/html,<p>x", kLink, true, false, false, V::kRefuse},
+      {Stage::kAction, "blob:app://localhost/5f1c", kLink, false, false, false, V::kAllow},
   };
   for (const auto& c : cases) {
-    NavigationRequest request{c.stage, c.target, c.link, c.gesture, c.redirect};
+    NavigationRequest request{c.stage,   c.target,   c.trigger,
+                              c.gesture, c.redirect, c.main_frame_loading};
     EXPECT_EQ(policy.Decide(request), c.verdict)
-        << c.target << " stage=" << static_cast<int>(c.stage) << " link=" << c.link
-        << " gesture=" << c.gesture << " redirect=" << c.redirect;
+        << c.target << " stage=" << static_cast<int>(c.stage)
+        << " trigger=" << static_cast<int>(c.trigger) << " gesture=" << c.gesture
+        << " redirect=" << c.redirect << " loading=" << c.main_frame_loading;
+  }
+}
+
+TEST(NavigationPolicyTest, FramesHoldOnlyOurPagesAndInlineContent) {
+  const NavigationPolicy policy("app://localhost", IdentityProviderOrigin("http://127.0.0.1:3000"));
+  const auto frame = [&](const char* target) {
+    return policy.Decide({Stage::kSubframeResponse, target});
+  };
+  for (const char* allowed :
+       {"app://localhost/r/1", "about:srcdoc", "about:blank", "blob:app://localhost/5f1c"}) {
+    EXPECT_EQ(frame(allowed), V::kAllow) << allowed;
+  }
+  for (const char* refused :
+       {"http://127.0.0.1:3000/authorize", "https://example.com/", "data:text/html,<p>x",
+        "app://localhost.evil/", "file:///etc/passwd", "javascript:alert(1)"}) {
+    EXPECT_EQ(frame(refused), V::kRefuse) << refused;
   }
 }
 
 TEST(NavigationPolicyTest, WithoutAnIdentityProviderOnlyOurOriginLoads) {
   const NavigationPolicy policy("app://localhost", std::nullopt);
-  EXPECT_EQ(
-      policy.Decide({Stage::kMainFrameResponse, "http://127.0.0.1:3000/", false, false, false}),
-      V::kOpenExternally);
-  EXPECT_EQ(policy.Decide({Stage::kMainFrameResponse, "app://localhost/", false, false, false}),
-            V::kAllow);
+  EXPECT_EQ(policy.Decide({Stage::kMainFrameResponse, "http://127.0.0.1:3000/"}), V::kRefuse);
+  EXPECT_EQ(policy.Decide({Stage::kAction, "http://127.0.0.1:3000/"}), V::kRefuse);
+  EXPECT_EQ(policy.Decide({Stage::kMainFrameResponse, "app://localhost/"}), V::kAllow);
 }
 
 TEST(PermissionPolicyTest, OnlyOurPageGetsWhatTheProductUses) {

@@ -4,9 +4,9 @@
 
 namespace nimbrel {
 
-bool IsPermissionGranted(PermissionKind kind, std::string_view page_uri,
+bool IsPermissionGranted(PermissionKind kind, std::string_view requester_uri,
                          std::string_view app_origin) {
-  if (!IsSameOrigin(page_uri, app_origin)) return false;
+  if (!IsSameOrigin(requester_uri, app_origin)) return false;
   switch (kind) {
     case PermissionKind::kNotifications:
     case PermissionKind::kMicrophone:

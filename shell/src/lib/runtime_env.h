@@ -9,8 +9,10 @@
 
 namespace nimbrel {
 
-// Deployment settings the client accepts from the host at run time (the client's ENV fields).
-inline constexpr std::array<std::string_view, 11> kRuntimeEnvKeys = {"apiUrl",
+// Deployment settings the client accepts from the host at run time: the client's ENV fields and
+// the settings only sign-in reads (the previous tenant's domain, for moving stored accounts over,
+// and the privacy policy's address).
+inline constexpr std::array<std::string_view, 13> kRuntimeEnvKeys = {"apiUrl",
                                                                      "appUrl",
                                                                      "appStage",
                                                                      "auth0Domain",
@@ -20,7 +22,9 @@ inline constexpr std::array<std::string_view, 11> kRuntimeEnvKeys = {"apiUrl",
                                                                      "sentryDsn",
                                                                      "sentryTracesSampleRate",
                                                                      "internalEmailDomain",
-                                                                     "desktopDownloadsManifestUrl"};
+                                                                     "desktopDownloadsManifestUrl",
+                                                                     "auth0PreviousDomain",
+                                                                     "privacyPolicyUrl"};
 
 // Name of the environment variable that points at a JSON file of overrides.
 inline constexpr const char* kEnvFileVariable = "NIMBREL_ENV_FILE";

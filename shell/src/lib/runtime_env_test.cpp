@@ -58,6 +58,16 @@ TEST(RuntimeEnvTest, EnvArgumentsNeedAKnownKeyAndAnEqualsSign) {
   EXPECT_TRUE(Mentions(env, "unknown setting \"unknownKey\""));
 }
 
+TEST(RuntimeEnvTest, SignInSettingsPassThrough) {
+  // Sign-in reads these two from the override object; dropping them made a tenant move impossible.
+  RuntimeEnv env;
+  ApplyEnvJson(R"({"auth0PreviousDomain": "old.eu.auth0.com"})", "test file", env);
+  ApplyEnvArgument("privacyPolicyUrl=https://example.com/privacy", env);
+  EXPECT_EQ(env.values, (Values{{"auth0PreviousDomain", "old.eu.auth0.com"},
+                                {"privacyPolicyUrl", "https://example.com/privacy"}}));
+  EXPECT_TRUE(env.problems.empty());
+}
+
 TEST(RuntimeEnvTest, FileThenArgumentsLaterWins) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("nimbrel-env-" + std::to_string(getpid()) + ".json");

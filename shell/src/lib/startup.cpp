@@ -10,9 +10,11 @@
 #include "lib/asset_server.h"
 #include "lib/bridge_router.h"
 #include "lib/config.h"
+#include "lib/crash_recovery.h"
 #include "lib/csp.h"
 #include "lib/deep_links.h"
 #include "lib/json_writer.h"
+#include "lib/languages.h"
 #include "lib/launch_options.h"
 #include "lib/navigation_policy.h"
 #include "lib/permission_policy.h"
@@ -70,7 +72,7 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
       platform.CreateApplication(std::string(config::kIdentifier), !options.automation);
   // 2. The URL opener, then the deep-link intake with this process's own link.
   std::unique_ptr<platform::UrlOpener> url_opener = platform.CreateUrlOpener();
-  DeepLinkIntake deep_links(options.deep_links);
+  DeepLinkIntake deep_links(options.deep_links, &log);
 
   // 3. The static context, on a thread of its own with a generous stack.
   ContextInputs inputs{deps.assets(), deps.env(kEnvFileVariable), options.env_arguments,
@@ -120,6 +122,8 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     spec.automation_name = std::string(config::kAutomationName);
     spec.developer_extras = kDebugBuild;
     spec.open_inspector = kDebugBuild && options.devtools;
+    spec.preferred_languages = PreferredLanguageTags(platform.DesktopLanguageNames());
+    spec.notification_origins = {std::string(config::kAppOrigin)};
 
     AssetServer assets(context.assets, context.content_security_policy);
 
@@ -137,8 +141,13 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     std::unique_ptr<platform::SecretStore> secrets = platform.CreateSecretStore(data_dir.string());
     StorageKeyService storage_key(secrets.get(), data_dir / "keys");
 
-    BridgeRouter bridge(context.bridge_token,
-                        BridgeServices{url_opener.get(), &deep_links, &storage_key});
+    // Named in the log so that a report of a rendering fault can be matched to the engine.
+    const platform::WebEngineInfo engine = platform.WebEngine();
+    log << "nimbrel: web engine " << engine.name << " " << engine.version << "\n";
+
+    BridgeRouter bridge(
+        context.bridge_token,
+        BridgeServices{url_opener.get(), &deep_links, &storage_key, engine.name, engine.version});
     platform::WebView* main_view = nullptr;
     deep_links.SetEmitter([&main_view](const std::vector<std::string>& links) {
       if (main_view == nullptr || !IsSameOrigin(main_view->Uri(), config::kAppOrigin)) {
@@ -172,10 +181,18 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
         if (error) log << "nimbrel: could not open an outside address: " << *error << "\n";
       });
     };
-    services.permission = [](platform::PermissionKind kind, const std::string& page_uri) {
-      return IsPermissionGranted(kind, page_uri, config::kAppOrigin);
+    services.permission = [](platform::PermissionKind kind, const std::string& requester_uri) {
+      return IsPermissionGranted(kind, requester_uri, config::kAppOrigin);
     };
     services.on_page_changed = [&deep_links] { deep_links.OnPageChanged(); };
+    CrashReloadLimiter crashes;
+    services.reload_after_crash = [&crashes, &log] {
+      if (crashes.OnCrash(CrashReloadLimiter::Clock::now())) return true;
+      log << "nimbrel: the page crashed its content process " << kCrashReloadLimit + 1
+          << " times within " << kCrashReloadWindow.count() << " s; not reloading it again\n";
+      return false;
+    };
+    services.on_first_load_started = [&assets] { assets.WarmEntryPage(); };
     result = app->Run(spec, services, argv);
   }
   if (!result.error.empty()) {

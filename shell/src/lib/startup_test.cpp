@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "lib/config.h"
+#include "lib/crash_recovery.h"
 
 namespace nimbrel {
 namespace {
@@ -44,8 +45,11 @@ struct FakePlatform : platform::Platform {
   std::unique_ptr<platform::SecretStore> CreateSecretStore(const std::string&) override {
     return nullptr;
   }
+  platform::WebEngineInfo WebEngine() override { return {"TestEngine", "9.8.7"}; }
+  std::vector<std::string> DesktopLanguageNames() override { return languages; }
 
   std::optional<std::string> display_problem;
+  std::vector<std::string> languages = {"C"};
   platform::RunResult run_result;
   std::function<void(const platform::AppServices&)> inspect;
   std::vector<std::string> calls;
@@ -100,10 +104,39 @@ TEST_F(StartupTest, RunsTheStepsInOrderOnAContextThreadWithAnEightMebibyteStack)
   EXPECT_TRUE(std::filesystem::is_directory(platform_.spec.data_dir));
   EXPECT_TRUE(platform_.spec.automation);
   EXPECT_EQ(platform_.spec.window.title, "Nimbrel");
+  // The window and taskbar icon is the logo the client build carries.
+  const auto& icon = platform_.spec.window.icon_png;
+  ASSERT_GT(icon.size(), 8u);
+  EXPECT_EQ(std::string(icon.begin() + 1, icon.begin() + 4), "PNG");
   EXPECT_NE(platform_.spec.user_script.find("{\"appStage\":\"local\"}"), std::string::npos);
   EXPECT_NE(platform_.spec.user_script.find("const post = post_nimbrel;"), std::string::npos);
   EXPECT_EQ(platform_.start_page.status, 200);
-  EXPECT_EQ(log_.str(), "");
+  EXPECT_TRUE(platform_.spec.preferred_languages.empty());
+  EXPECT_EQ(platform_.spec.notification_origins, (std::vector<std::string>{"app://localhost"}));
+  // The engine's version is the one line a normal start writes.
+  EXPECT_EQ(log_.str(), "nimbrel: web engine TestEngine 9.8.7\n");
+}
+
+TEST_F(StartupTest, TheWebViewGetsTheDesktopsLanguages) {
+  platform_.languages = {"de_AT.UTF-8@euro", "de_AT", "de.UTF-8", "de", "sr_RS@latin", "POSIX", "x",
+                         "en_us.ISO-8859-1", "fr",    "C"};
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(platform_.spec.preferred_languages,
+            (std::vector<std::string>{"de-AT", "de", "sr-RS", "en-US", "fr"}));
+}
+
+TEST_F(StartupTest, ACrashedPageIsReloadedWithinALimit) {
+  std::vector<bool> reloads;
+  platform_.inspect = [&](const platform::AppServices& services) {
+    ASSERT_TRUE(services.reload_after_crash);
+    for (std::size_t i = 0; i <= kCrashReloadLimit; ++i)
+      reloads.push_back(services.reload_after_crash());
+  };
+  EXPECT_EQ(Run(), kExitOk);
+  EXPECT_EQ(reloads, (std::vector<bool>{true, true, true, false}));
+  EXPECT_NE(log_.str().find("crashed its content process 4 times within 60 s; not reloading"),
+            std::string::npos)
+      << log_.str();
 }
 
 TEST_F(StartupTest, ThreadCreationFailureIsFatal) {
@@ -143,7 +176,9 @@ TEST_F(StartupTest, ContextFailureIsFatalWhetherReportedOrThrown) {
 TEST_F(StartupTest, RunFailureAndExitCodePassThrough) {
   platform_.run_result.error = "web view runtime missing";
   EXPECT_EQ(Run(), kExitRunFailed);
-  EXPECT_EQ(log_.str(), "error while running application: web view runtime missing\n");
+  EXPECT_EQ(log_.str(),
+            "nimbrel: web engine TestEngine 9.8.7\n"
+            "error while running application: web view runtime missing\n");
 
   platform_.run_result = {7, ""};
   EXPECT_EQ(Run(), 7);
@@ -189,17 +224,30 @@ TEST_F(StartupTest, WindowPoliciesFollowTheEffectiveIdentityProvider) {
         services.permission(platform::PermissionKind::kGeolocation, "app://localhost/"));
   };
   EXPECT_EQ(Run({"--env", "auth0Domain=http://127.0.0.1:4000"}), kExitOk);
-  EXPECT_EQ(verdicts, (std::vector<NavigationVerdict>{NavigationVerdict::kAllow,
-                                                      NavigationVerdict::kOpenExternally,
-                                                      NavigationVerdict::kAllow}));
+  EXPECT_EQ(verdicts,
+            (std::vector<NavigationVerdict>{NavigationVerdict::kAllow, NavigationVerdict::kRefuse,
+                                            NavigationVerdict::kAllow}));
   EXPECT_EQ(grants, (std::vector<bool>{true, false}));
 
   // Without an override the client's built-in provider is the one allowed.
   verdicts.clear();
   EXPECT_EQ(Run(), kExitOk);
   EXPECT_EQ(verdicts,
-            (std::vector<NavigationVerdict>{NavigationVerdict::kOpenExternally,
-                                            NavigationVerdict::kAllow, NavigationVerdict::kAllow}));
+            (std::vector<NavigationVerdict>{NavigationVerdict::kRefuse, NavigationVerdict::kAllow,
+                                            NavigationVerdict::kAllow}));
+}
+
+TEST(CrashReloadLimiterTest, CountsOnlyTheCrashesOfTheLastMinute) {
+  using std::chrono::seconds;
+  CrashReloadLimiter limiter;
+  const auto t0 = CrashReloadLimiter::Clock::time_point{} + std::chrono::hours(1);
+  EXPECT_TRUE(limiter.OnCrash(t0));
+  EXPECT_TRUE(limiter.OnCrash(t0 + seconds(10)));
+  EXPECT_TRUE(limiter.OnCrash(t0 + seconds(20)));
+  EXPECT_FALSE(limiter.OnCrash(t0 + seconds(30)));
+  // The first crash has aged out, but the refused one still counts.
+  EXPECT_FALSE(limiter.OnCrash(t0 + seconds(61)));
+  EXPECT_TRUE(limiter.OnCrash(t0 + seconds(95)));
 }
 
 }  // namespace

@@ -22,8 +22,13 @@ ContextResult BuildStaticContext(const ContextInputs& inputs) {
   std::string policy = BuildContentSecurityPolicy(origins);
   std::string token = NewBridgeToken();
   std::string script = BuildDocumentStartScript(env.values, inputs.bridge_post_expression, token);
+  platform::WindowSpec window = config::MainWindow();
+  // A build without the logo still runs, with the desktop's generic icon.
+  if (const AssetEntry* logo = inputs.assets.Find(config::kWindowIconAsset)) {
+    if (auto png = DecodeAsset(inputs.assets, *logo)) window.icon_png = std::move(*png);
+  }
   result.context.emplace(StaticContext{inputs.assets, std::move(env), std::move(policy),
-                                       std::move(script), std::move(token), config::MainWindow()});
+                                       std::move(script), std::move(token), std::move(window)});
   return result;
 }
 

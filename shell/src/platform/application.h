@@ -37,6 +37,11 @@ struct AppSpec {
   std::string automation_name;
   bool developer_extras = false;
   bool open_inspector = false;
+  // Language tags in order of preference ("de-DE", "de"); empty leaves the engine's default.
+  std::vector<std::string> preferred_languages;
+  // Origins whose documents may show notifications without asking. The engine keys this by each
+  // document's own origin, so a frame of another origin is not covered.
+  std::vector<std::string> notification_origins;
 };
 
 struct AppServices {
@@ -49,10 +54,21 @@ struct AppServices {
   std::function<NavigationVerdict(const NavigationRequest&)> navigation;
   // Receives targets refused in the view that belong in the system's handler.
   std::function<void(const std::string& url)> open_externally;
-  // Whether the page at `page_uri` may have the permission; denied when unset.
-  std::function<bool(PermissionKind, const std::string& page_uri)> permission;
+  // Whether the document at `requester_uri` may have the permission; denied when unset.
+  std::function<bool(PermissionKind, const std::string& requester_uri)> permission;
   // Told when the main view commits to a new document.
   std::function<void()> on_page_changed;
+  // Asked when the content process has crashed: true to reload the page.
+  std::function<bool()> reload_after_crash;
+  // Told once the main view has started loading its first page: work that can overlap the
+  // content process's start goes here.
+  std::function<void()> on_first_load_started;
+};
+
+// The browser engine under the web view, as error reports and the start-up log name it.
+struct WebEngineInfo {
+  std::string name;
+  std::string version;
 };
 
 struct RunResult {
@@ -86,6 +102,11 @@ class Platform {
   // A JavaScript expression, evaluated once at document start, that yields a function posting one
   // message over the bridge channel `name` and returning a Promise of the host's reply.
   virtual std::string BridgePostExpression(const std::string& name) = 0;
+  // The engine the web view runs on (its run-time version, not the one built against).
+  virtual WebEngineInfo WebEngine() = 0;
+  // The desktop's languages in order of preference as the C library names them ("de_DE.UTF-8",
+  // "de", "C"): LANGUAGE, then LC_ALL, LC_MESSAGES and LANG.
+  virtual std::vector<std::string> DesktopLanguageNames() = 0;
 };
 
 }  // namespace nimbrel::platform

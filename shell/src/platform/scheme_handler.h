@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -8,12 +9,16 @@
 
 namespace nimbrel::platform {
 
+// A response body. Shared, so that an asset the server keeps decoded is handed to the engine
+// without a copy.
+using AssetBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct SchemeResponse {
   int status = 200;
   std::string content_type;
   // Extra response headers; the backend adds Content-Type itself.
   std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
+  AssetBytes body;
 };
 
 // Serves the application's own URL scheme from memory. Called on the UI thread for every request

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nimbrel::platform {
 
@@ -17,6 +19,8 @@ struct WindowSpec {
   bool visible = true;
   bool maximized = false;
   bool fullscreen = false;
+  // The window's and the taskbar's icon as PNG bytes; the platform's default when empty.
+  std::vector<std::uint8_t> icon_png;
 };
 
 // A native top-level window hosting one web view.

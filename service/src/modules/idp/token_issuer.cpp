@@ -33,7 +33,7 @@ json::object token_response(const Services& services, const Identity& who, std::
   access["exp"] = exp;
   access["email"] = who.email;
   access["name"] = who.name;
-  access["picture"] = who.picture;
+  access["picture"] = s.absolute_url(who.picture);
 
   json::object id;
   id["iss"] = s.issuer_url();
@@ -45,7 +45,7 @@ json::object token_response(const Services& services, const Identity& who, std::
   id["email_verified"] = true;
   id["name"] = who.name;
   id["nickname"] = who.email.substr(0, who.email.find('@'));
-  id["picture"] = who.picture;
+  id["picture"] = s.absolute_url(who.picture);
   id["updated_at"] = iso8601(now);
   if (!nonce.empty()) id["nonce"] = nonce;
 

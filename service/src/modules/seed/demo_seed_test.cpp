@@ -78,11 +78,13 @@ TEST(DemoSeed, ANewcomerSeesPeopleRolesAndAvatars) {
   EXPECT_FALSE(services.can_post(sam->id, kHarborLabsId));
   EXPECT_TRUE(services.is_workspace_member(sam->id, kHarborLabsId));
 
-  // Every seeded picture is served as a PNG, to anyone.
+  // Every seeded picture is a full address on this server, served as a PNG to anyone.
   for (const auto& [name, m] : by_name) {
     SCOPED_TRACE(name);
     std::string picture(m.at("picture").as_string());
-    HttpResult r = client.get(picture);
+    std::string ours = server.origin() + "/static/avatars/";
+    ASSERT_TRUE(picture.starts_with(ours)) << picture;
+    HttpResult r = client.get(picture.substr(server.origin().size()));
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("Content-Type"), "image/png");
     EXPECT_EQ(r.body.substr(1, 3), "PNG");

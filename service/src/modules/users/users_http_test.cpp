@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "core/files.h"
 #include "core/ids.h"
 #include "testing/test_server.h"
@@ -58,6 +62,40 @@ TEST(Users, UpsertCreatesOnceAndDeletionIsReportedUntilRestored) {
       c.request(http::verb::post, "/api/users/restore", "", {{"Authorization", "Bearer " + token}});
   EXPECT_EQ(restored.status, 200) << restored.body;
   EXPECT_EQ(put_user(c, token).json().at("user").at("id").as_string(), id);
+}
+
+// Pictures reach clients on other origins (the desktop shell's own scheme), so the ones this
+// server hosts go out as full addresses under its public base URL and come back to a path.
+TEST(Users, PicturesWeHostAreFullAddressesOnTheWireAndPathsInStorage) {
+  TestServer server{TestServerOptions{.configure = [](Router&, Services& s) {
+    s.settings.public_url = "https://chat.example.test";
+  }}};
+  HttpClient c(server.port());
+  auto put_with_picture = [&](const std::string& picture) {
+    return put_user(c,
+                    server.access_token("pic@example.test", "Pic", std::chrono::hours(1), picture));
+  };
+  struct Case {
+    std::string from_token;
+    std::string stored;
+    std::string on_wire;
+  };
+  const std::vector<Case> cases = {
+      {"https://chat.example.test/static/avatars/pic.png", "/static/avatars/pic.png",
+       "https://chat.example.test/static/avatars/pic.png"},
+      {"https://cdn.example.org/pic.png", "https://cdn.example.org/pic.png",
+       "https://cdn.example.org/pic.png"},
+      // A token without a picture keeps the one on record.
+      {"", "https://cdn.example.org/pic.png", "https://cdn.example.org/pic.png"},
+  };
+  for (const auto& [from_token, stored, on_wire] : cases) {
+    SCOPED_TRACE(from_token);
+    HttpResult r = put_with_picture(from_token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json().at("user").at("picture").as_string(), on_wire);
+    Services& services = server.app().services();
+    EXPECT_EQ(services.users.find_by_email("pic@example.test")->picture, stored);
+  }
 }
 
 TEST(Tickets, OneTimeUrlSafeAndGuardedByMembership) {

@@ -13,10 +13,13 @@ void register_routes(Router& router, Services& services) {
     if (existing && existing->deleted()) {
       throw HttpError(http::status::forbidden, "ACCOUNT_DELETED", "This account has been deleted");
     }
-    UserRecord user = services.users.upsert(p);
+    // The token carries the picture as the client saw it: ours are kept as paths.
+    Principal from_token = p;
+    from_token.picture = services.settings.stored_url(p.picture);
+    UserRecord user = services.users.upsert(from_token);
     json::object body;
     body["success"] = true;
-    body["user"] = user.to_json();
+    body["user"] = user.to_json(services.settings);
     return json_ok(body);
   });
 
@@ -27,7 +30,7 @@ void register_routes(Router& router, Services& services) {
     if (user->deleted()) services.users.set_deleted(user->id, false);
     json::object body;
     body["success"] = true;
-    body["user"] = services.users.find_by_id(user->id)->to_json();
+    body["user"] = services.users.find_by_id(user->id)->to_json(services.settings);
     return json_ok(body);
   });
 

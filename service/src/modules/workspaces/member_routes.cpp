@@ -36,12 +36,12 @@ std::optional<bool> query_bool(const RequestContext& ctx, std::string_view key) 
                     "VALIDATION_ERROR");
 }
 
-json::object profile_json(const UserRecord& u) {
+json::object profile_json(const Settings& settings, const UserRecord& u) {
   json::object o;
   o["id"] = u.id;
   o["name"] = u.name;
   o["email"] = u.email;
-  o["picture"] = u.picture;
+  o["picture"] = settings.absolute_url(u.picture);
   o["handle"] = u.handle;
   o["location_str"] = u.location_str ? json::value(*u.location_str) : json::value();
   return o;
@@ -74,7 +74,8 @@ Response member_answer(Services& services, WorkspaceStore& store, const Actor& a
   body["success"] = true;
   auto person = services.users.find_by_id(user_id);
   auto membership = store.membership(actor.workspace.id, user_id);
-  if (person && membership) body["member"] = MemberView{*person, *membership}.to_json();
+  if (person && membership)
+    body["member"] = MemberView{*person, *membership}.to_json(services.settings);
   return json_ok(body);
 }
 
@@ -87,7 +88,7 @@ void register_member_routes(Router& router, Services& services,
     return json_ok(json::object{{"count", store->count_active_members(actor.workspace.id)}});
   });
 
-  router.get("/api/users/active_workspace/members", [store](RequestContext& ctx) {
+  router.get("/api/users/active_workspace/members", [store, &services](RequestContext& ctx) {
     UserRecord user = ctx.require_user();
     std::string q = ctx.query_value("q").value_or("");
     int64_t limit = query_number(ctx, "limit").value_or(kDefaultPageSize);
@@ -103,7 +104,7 @@ void register_member_routes(Router& router, Services& services,
     MemberPage page =
         store->search_members(actor.workspace.id, user.id, q, limit, offset, include_scoped);
     json::array members;
-    for (const auto& m : page.members) members.push_back(m.to_json());
+    for (const auto& m : page.members) members.push_back(m.to_json(services.settings));
     json::object body;
     body["members"] = std::move(members);
     body["next_offset"] = page.next_offset ? json::value(*page.next_offset) : json::value();
@@ -156,7 +157,8 @@ void register_member_routes(Router& router, Services& services,
     json::object users;
     for (const auto& id : ids) {
       if (!is_uuid(id) || users.contains(id) || !store->shares_workspace(user.id, id)) continue;
-      if (auto person = services.users.find_by_id(id)) users[id] = profile_json(*person);
+      if (auto person = services.users.find_by_id(id))
+        users[id] = profile_json(services.settings, *person);
     }
     return json_ok(json::object{{"users", std::move(users)}});
   });

@@ -101,13 +101,13 @@ std::string sql(std::string_view a, std::string_view b = {}, std::string_view c 
 
 bool Membership::active() const { return status == kActive; }
 
-json::object MemberView::to_json() const {
+json::object MemberView::to_json(const Settings& settings) const {
   json::object o;
   o["id"] = user.id;
   o["name"] = user.name;
   o["email"] = user.email;
   o["handle"] = user.handle;
-  o["picture"] = user.picture;
+  o["picture"] = settings.absolute_url(user.picture);
   o["location_str"] = user.location_str ? json::value(*user.location_str) : json::value();
   o["role"] = membership.role;
   o["status"] = membership.status;

@@ -38,7 +38,7 @@ struct Membership {
 struct MemberView {
   UserRecord user;
   Membership membership;
-  json::object to_json() const;
+  json::object to_json(const Settings& settings) const;
 };
 
 struct MemberPage {

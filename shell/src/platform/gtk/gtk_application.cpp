@@ -15,6 +15,7 @@ GtkShellApplication::GtkShellApplication(std::string app_id, bool unique)
 
 GtkShellApplication::~GtkShellApplication() {
   if (socket_watch_ != 0) g_source_remove(socket_watch_);
+  if (first_load_idle_ != 0) g_source_remove(first_load_idle_);
   if (window_) g_signal_handlers_disconnect_by_data(window_->gtk_window(), this);
   window_.reset();
   web_view_.reset();
@@ -72,9 +73,24 @@ RunResult GtkShellApplication::Run(const AppSpec& spec, const AppServices& servi
   };
   const guint term_watch = g_unix_signal_add(SIGTERM, quit, app_.get());
   const guint int_watch = g_unix_signal_add(SIGINT, quit, app_.get());
+  // The test-only crash trigger: a driven session ends when its page crashes, so the tests of
+  // crash recovery reach the shell from outside the page. (SIGUSR1 belongs to JavaScriptCore's
+  // garbage collector.)
+  guint crash_watch = 0;
+  if (spec.automation) {
+    crash_watch = g_unix_signal_add(
+        SIGUSR2,
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkShellApplication*>(data);
+          if (self->web_view_) self->web_view_->CrashContentProcess();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
   const int status = g_application_run(G_APPLICATION(app_.get()), argc, c_argv.data());
   g_source_remove(term_watch);
   g_source_remove(int_watch);
+  if (crash_watch != 0) g_source_remove(crash_watch);
   if (!web_view_) return {status, "the main window could not be created"};
   return {status, ""};
 }
@@ -122,6 +138,17 @@ void GtkShellApplication::CreateMainWindow() {
   }
   if (services_->on_main_window) services_->on_main_window(window_.get(), web_view_.get());
   web_view_->LoadUri(spec_->start_uri);
+  if (services_->on_first_load_started) {
+    // When the loop is next idle: the window shows first, while the content process starts.
+    first_load_idle_ = g_idle_add(
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkShellApplication*>(data);
+          self->first_load_idle_ = 0;
+          self->services_->on_first_load_started();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
   if (spec_->open_inspector) web_view_->ShowInspector();
 }
 

@@ -45,6 +45,7 @@ class GtkShellApplication : public Application {
   GObjectPtr<GtkApplication> app_;
   std::unique_ptr<InstanceLock> lock_;
   guint socket_watch_ = 0;
+  guint first_load_idle_ = 0;
   std::unique_ptr<GtkShellWebView> web_view_;
   std::unique_ptr<GtkShellWindow> window_;
   std::function<void(MenuAction)> menu_handler_;

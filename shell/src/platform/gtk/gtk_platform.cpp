@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_platform.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdlib>
 
@@ -31,6 +32,9 @@ std::optional<std::string> GtkPlatform::DisplayProblem() {
 
 std::unique_ptr<Application> GtkPlatform::CreateApplication(const std::string& app_id,
                                                             bool unique) {
+  // The windows' class names the installed desktop entry (its StartupWMClass), so docks and task
+  // switchers group them under its name and icon; GTK would derive "Nimbrel" from the program.
+  gdk_set_program_class(app_id.c_str());
   return std::make_unique<GtkShellApplication>(app_id, unique);
 }
 
@@ -46,6 +50,20 @@ std::string GtkPlatform::BridgePostExpression(const std::string& name) {
   // `name` is one of our own constants, never page or user input.
   return "((channel) => channel.postMessage.bind(channel))(window.webkit.messageHandlers['" + name +
          "'])";
+}
+
+WebEngineInfo GtkPlatform::WebEngine() {
+  return {"WebKitGTK", std::to_string(webkit_get_major_version()) + "." +
+                           std::to_string(webkit_get_minor_version()) + "." +
+                           std::to_string(webkit_get_micro_version())};
+}
+
+std::vector<std::string> GtkPlatform::DesktopLanguageNames() {
+  std::vector<std::string> names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    names.emplace_back(*name);
+  }
+  return names;
 }
 
 }  // namespace nimbrel::platform::gtk

@@ -12,6 +12,8 @@ class GtkPlatform : public Platform {
   std::unique_ptr<UrlOpener> CreateUrlOpener() override;
   std::unique_ptr<SecretStore> CreateSecretStore(const std::string& data_dir) override;
   std::string BridgePostExpression(const std::string& name) override;
+  WebEngineInfo WebEngine() override;
+  std::vector<std::string> DesktopLanguageNames() override;
 };
 
 }  // namespace nimbrel::platform::gtk

@@ -2,10 +2,10 @@
 
 #include <libsoup/soup.h>
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace nimbrel::platform::gtk {
@@ -22,9 +22,8 @@ gboolean LoadLater(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-using Body = std::vector<std::uint8_t>;
-
-void FreeBody(gpointer body) { std::unique_ptr<Body> owned(static_cast<Body*>(body)); }
+// The GBytes holds one reference to the body until the engine is done with it.
+void FreeBody(gpointer body) { std::unique_ptr<AssetBytes> owned(static_cast<AssetBytes*>(body)); }
 
 const char* ReasonPhrase(int status) {
   switch (status) {
@@ -46,7 +45,30 @@ GtkShellWebView::GtkShellWebView(const AppSpec& spec, const AppServices& service
   data_manager_.reset(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
                    "base-cache-directory", cache_dir.c_str(), nullptr)));
+  // A certificate that does not verify fails the load, whatever the page or the identity provider
+  // would prefer; nobody is asked to accept it.
+  webkit_website_data_manager_set_tls_errors_policy(data_manager_.get(),
+                                                    WEBKIT_TLS_ERRORS_POLICY_FAIL);
   context_.reset(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  // The engine reads the process locale, which is "C" wherever the desktop's locale has not been
+  // generated; the desktop's own list keeps "Same as device" right.
+  if (!spec.preferred_languages.empty()) {
+    std::vector<const char*> languages;
+    for (const auto& tag : spec.preferred_languages) languages.push_back(tag.c_str());
+    languages.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context_.get(), languages.data());
+  }
+  // Keyed by the origin of each document: ours may show notifications without asking first, any
+  // other starts at "default" and must ask (see OnPermissionRequest).
+  GList* notification_origins = nullptr;
+  for (const auto& origin : spec.notification_origins) {
+    notification_origins =
+        g_list_prepend(notification_origins, webkit_security_origin_new_for_uri(origin.c_str()));
+  }
+  webkit_web_context_initialize_notification_permissions(context_.get(), notification_origins,
+                                                         nullptr);
+  g_list_free_full(notification_origins,
+                   reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
   // Without this, sessions of sites the client talks to would not survive a restart.
   const std::string cookies = data_dir + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(
@@ -95,6 +117,7 @@ GtkShellWebView::GtkShellWebView(const AppSpec& spec, const AppServices& service
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(OnTlsError), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
 }
 
@@ -148,11 +171,46 @@ void GtkShellWebView::RunScript(const std::string& script) {
                                       nullptr, nullptr);
 }
 
-void GtkShellWebView::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void GtkShellWebView::CrashContentProcess() {
+  simulating_crash_ = true;
+  webkit_web_view_terminate_web_process(view_.get());
+}
+
+void GtkShellWebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkShellWebView*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED && self->services_.on_page_changed) {
-    self->services_.on_page_changed();
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+    case WEBKIT_LOAD_REDIRECTED:
+      self->main_frame_loading_ = true;
+      break;
+    case WEBKIT_LOAD_COMMITTED: {
+      self->main_frame_loading_ = false;
+      if (std::exchange(self->recovering_from_crash_, false)) {
+        std::cerr << "nimbrel: the page is back after the crash\n";
+      }
+      const char* uri = webkit_web_view_get_uri(view);
+      self->committed_uri_ = uri != nullptr ? uri : "";
+      if (self->services_.on_page_changed) self->services_.on_page_changed();
+      break;
+    }
+    case WEBKIT_LOAD_FINISHED:
+      self->main_frame_loading_ = false;
+      break;
   }
+}
+
+gboolean GtkShellWebView::OnTlsError(WebKitWebView*, const char* failing_uri, GTlsCertificate*,
+                                     GTlsCertificateFlags errors, gpointer) {
+  // The policy already failed the load; say why where a user or a report can see it. The host is
+  // enough to tell which server; the rest of the address may carry personal data.
+  GUri* uri = g_uri_parse(failing_uri, G_URI_FLAGS_NONE, nullptr);
+  std::cerr << "nimbrel: refused "
+            << (uri != nullptr && g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "a page")
+            << ": its TLS certificate does not verify (flags 0x" << std::hex
+            << static_cast<unsigned>(errors) << std::dec << ")\n";
+  if (uri != nullptr) g_uri_unref(uri);
+  // Not handled: the load fails and the view says so.
+  return FALSE;
 }
 
 bool GtkShellWebView::IsTrusted(const char* uri) const {
@@ -178,10 +236,11 @@ void GtkShellWebView::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer 
   const std::string_view target = std::string_view(uri).substr(self->spec_.trusted_origin.size());
   SchemeResponse answer = self->services_.scheme->Handle(target);
 
-  auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer.body));
-  const gsize size = body->size();
-  const void* bytes_data = body->data();
-  GBytes* bytes = g_bytes_new_with_free_func(bytes_data, size, FreeBody, body.release());
+  if (!answer.body) answer.body = std::make_shared<const std::vector<std::uint8_t>>();
+  const gsize size = answer.body->size();
+  const void* bytes_data = answer.body->data();
+  GBytes* bytes = g_bytes_new_with_free_func(bytes_data, size, FreeBody,
+                                             std::make_unique<AssetBytes>(answer.body).release());
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
 
@@ -228,8 +287,9 @@ gboolean GtkShellWebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisi
   NavigationRequest request;
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-    request.stage = NavigationRequest::Stage::kMainFrameResponse;
+    request.stage = webkit_response_policy_decision_is_main_frame_main_resource(response)
+                        ? NavigationRequest::Stage::kMainFrameResponse
+                        : NavigationRequest::Stage::kSubframeResponse;
     const char* uri =
         webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
     request.target = uri != nullptr ? uri : "";
@@ -242,12 +302,21 @@ gboolean GtkShellWebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecisi
                       : NavigationRequest::Stage::kAction;
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   request.target = uri != nullptr ? uri : "";
-  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-  request.link_or_form = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-                         kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
-                         kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      request.trigger = NavigationRequest::Trigger::kLinkClick;
+      break;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      request.trigger = NavigationRequest::Trigger::kFormSubmission;
+      break;
+    default:
+      request.trigger = NavigationRequest::Trigger::kOther;
+      break;
+  }
   request.user_gesture = webkit_navigation_action_is_user_gesture(action);
   request.redirect = webkit_navigation_action_is_redirect(action);
+  request.main_frame_loading = self->main_frame_loading_;
   return self->Apply(view, decision, request);
 }
 
@@ -279,7 +348,7 @@ gboolean GtkShellWebView::Apply(WebKitWebView* view, WebKitPolicyDecision* decis
   return FALSE;
 }
 
-gboolean GtkShellWebView::OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+gboolean GtkShellWebView::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
                                               gpointer data) {
   auto* self = static_cast<GtkShellWebView*>(data);
   PermissionKind kind = PermissionKind::kOther;
@@ -299,9 +368,13 @@ gboolean GtkShellWebView::OnPermissionRequest(WebKitWebView* view, WebKitPermiss
       kind = PermissionKind::kMicrophone;
     }
   }
-  const char* uri = webkit_web_view_get_uri(view);
-  const bool granted =
-      self->services_.permission && self->services_.permission(kind, uri != nullptr ? uri : "");
+  // WebKitGTK does not name the document that asks. Documents of other origins cannot get into
+  // our page (the navigation policy keeps frames to our own origin and inline content), sandboxed
+  // frames of an opaque origin are refused by the engine before they get here, and media need the
+  // top document's delegation, which ours never gives. What is left to judge is the document the
+  // main frame shows, as committed: not an address the view is still on its way to.
+  const std::string& requester = self->committed_uri_;
+  const bool granted = self->services_.permission && self->services_.permission(kind, requester);
   if (granted) {
     webkit_permission_request_allow(request);
   } else {
@@ -327,19 +400,19 @@ void GtkShellWebView::OnWebProcessTerminated(WebKitWebView* view,
                                              WebKitWebProcessTerminationReason reason,
                                              gpointer data) {
   auto* self = static_cast<GtkShellWebView*>(data);
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API &&
+      !std::exchange(self->simulating_crash_, false)) {
+    return;
+  }
   std::cerr << "nimbrel: the web content process "
             << (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                    : "crashed")
             << "\n";
-  // A blank window helps nobody: reload, unless the page keeps crashing it. A driven session
-  // reports the crash to its driver instead.
-  const auto now = std::chrono::steady_clock::now();
-  auto& recent = self->recent_crashes_;
-  while (!recent.empty() && now - recent.front() > std::chrono::minutes(1)) recent.pop_front();
-  recent.push_back(now);
-  if (self->spec_.automation || recent.size() > 3) return;
-  webkit_web_view_reload(view);
+  // A blank window helps nobody: reload, unless the page keeps crashing it.
+  if (self->services_.reload_after_crash && self->services_.reload_after_crash()) {
+    self->recovering_from_crash_ = true;
+    webkit_web_view_reload(view);
+  }
 }
 
 void GtkShellWebView::OnAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session,

@@ -2,9 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <deque>
 #include <functional>
+#include <string>
 
 #include "platform/application.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -37,6 +36,9 @@ class GtkShellWebView : public WebView {
   std::string Uri() const override;
   void ExecuteEditCommand(EditCommand command) override;
   void RunScript(const std::string& script) override;
+  // Under automation only: ends the content process the way a crash would, so that recovery can
+  // be tested (see GtkShellApplication::Run).
+  void CrashContentProcess();
 
  private:
   static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
@@ -49,6 +51,9 @@ class GtkShellWebView : public WebView {
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnTlsError(WebKitWebView* view, const char* failing_uri,
+                             GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                             gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   static void OnAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session,
@@ -68,7 +73,14 @@ class GtkShellWebView : public WebView {
   std::function<void()> on_close_;
   ViewFactory view_factory_;
   bool main_view_handed_out_ = false;
-  std::deque<std::chrono::steady_clock::time_point> recent_crashes_;
+  // Between a main-frame load's start and its commit (see NavigationRequest::main_frame_loading).
+  bool main_frame_loading_ = false;
+  // The document the main frame shows, as of its last commit.
+  std::string committed_uri_;
+  // The next termination by API is the test-only stand-in for a crash.
+  bool simulating_crash_ = false;
+  // Reloading after a crash; the next commit says the page is back.
+  bool recovering_from_crash_ = false;
 };
 
 }  // namespace nimbrel::platform::gtk

@@ -1,11 +1,47 @@
 #include "platform/gtk/gtk_window.h"
 
+#include <array>
+
 namespace nimbrel::platform::gtk {
+namespace {
+
+// The window manager, the task switcher and the taskbar each pick the size they draw.
+constexpr std::array kIconSizes = {16, 24, 32, 48, 64, 128, 256};
+
+// Sets the icon of `window` and the default of later windows (automation views) from PNG bytes.
+// Undecodable bytes leave the desktop's generic icon: the window itself matters more.
+void SetIcon(GtkWindow* window, const std::vector<std::uint8_t>& png) {
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return;
+  GError* error = nullptr;
+  const bool decoded = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &error) &&
+                       gdk_pixbuf_loader_close(loader.get(), &error);
+  if (!decoded) {
+    g_printerr("nimbrel: the window icon cannot be decoded: %s\n",
+               error != nullptr ? error->message : "unknown error");
+    g_clear_error(&error);
+    return;
+  }
+  GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
+  if (full == nullptr) return;
+  GList* icons = nullptr;
+  for (int size : kIconSizes) {
+    if (GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_HYPER)) {
+      icons = g_list_append(icons, scaled);
+    }
+  }
+  gtk_window_set_icon_list(window, icons);
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+}  // namespace
 
 GtkShellWindow::GtkShellWindow(GtkApplication* app, const WindowSpec& spec, GtkWidget* content) {
   GtkWidget* window = gtk_application_window_new(app);
   window_.reset(GTK_WINDOW(g_object_ref(window)));
   gtk_window_set_title(window_.get(), spec.title.c_str());
+  if (!spec.icon_png.empty()) SetIcon(window_.get(), spec.icon_png);
   // Sizes are for the page, not the window: the menu bar sits above the content. The content
   // asks for the initial size until the window is first shown, then for the minimum only.
   gtk_widget_set_size_request(content, spec.width, spec.height);

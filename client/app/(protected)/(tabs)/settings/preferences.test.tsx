@@ -78,7 +78,7 @@ describe('preferences screen', () => {
     ['anyone else in the desktop build', 'ana@example.test', true, ['appearance', 'language']],
   ])('%s', async (_name, email, inShell, expected) => {
     signIn(email);
-    if (inShell) (globalThis as { __NIMBREL_HOST__?: unknown }).__NIMBREL_HOST__ = {};
+    if (inShell) (globalThis as { __NIMBREL_HOST__?: unknown }).__NIMBREL_HOST__ = { invoke: vi.fn(async () => undefined) };
     render(<PreferencesSettingsScreen />);
     const expectedRows = expected.map((row) => `preferences-${row}`);
     await vi.waitFor(() => expect(rows()).toEqual(expectedRows));
