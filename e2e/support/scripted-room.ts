@@ -1,4 +1,4 @@
-import type { Page, Route, WebSocketRoute } from 'playwright-core';
+import type { Page, WebSocketRoute } from 'playwright-core';
 
 /** The agent's user id, the author of every record without one. */
 export const AGENT_ID = '00000000-0000-0000-0000-000000000001';
@@ -12,6 +12,8 @@ export interface ScriptedRoom {
   messages: WireMessage[];
   /** Thread histories by root id: the root and its replies. */
   threads?: Record<string, { root: WireMessage; replies: WireMessage[] }>;
+  /** The reader has been taken out of the room: its reads are refused. */
+  removed?: boolean;
 }
 
 /** A command the page sent on the room's chat stream: its name and arguments (as sent). */
@@ -52,6 +54,76 @@ export function pageOf(list: readonly WireMessage[], query: URLSearchParams, siz
   };
 }
 
+/** The requests a scripted room answers itself: its description, histories and read marks. */
+export function isScriptedPath(room: ScriptedRoom, pathname: string): boolean {
+  return (
+    pathname.startsWith(`/api/v1/channels/${room.roomId}/`) ||
+    pathname.startsWith(`/api/v1/messages/${room.roomId}/`)
+  );
+}
+
+/** The answer to one of a scripted room's requests; history reads are added to `calls`. */
+export function answerScripted(
+  room: ScriptedRoom,
+  url: URL,
+  calls: HistoryCall[],
+): { status: number; body: unknown } {
+  const path = url.pathname.replace('/api/v1', '');
+  const call = () =>
+    calls.push({
+      path,
+      direction: url.searchParams.get('direction'),
+      anchor: url.searchParams.get('anchor_message_id'),
+    });
+  if (room.removed) return { status: 403, body: { error: 'You are not a member of this room' } };
+  if (path === `/channels/${room.roomId}/meta`) return { status: 200, body: { meta: room.meta } };
+  if (path.endsWith('/last_read_message')) return { status: 200, body: { success: true } };
+  const thread = /^\/messages\/[^/]+\/replies\/([^/]+)\/history$/.exec(path);
+  if (thread) {
+    call();
+    const found = room.threads?.[decodeURIComponent(thread[1]!)];
+    if (!found) return { status: 404, body: { error: 'Not found' } };
+    const answer = pageOf(found.replies, url.searchParams);
+    return {
+      status: 200,
+      body: { ...answer, conversation: { ...answer.conversation, reply_root_message: found.root } },
+    };
+  }
+  if (path === `/messages/${room.roomId}/history`) {
+    call();
+    return { status: 200, body: pageOf(room.messages, url.searchParams) };
+  }
+  return { status: 404, body: { error: 'Not scripted' } };
+}
+
+/**
+ * The room's chat stream as the test plays it: the room's own frames from the page are the
+ * test's (it acknowledges the subscription and keeps the commands); everything else goes on to
+ * the stand-in, which refuses the room it does not know.
+ */
+export function roomStream(roomId: string) {
+  const streamKey = `channel:${roomId}::chat`;
+  return {
+    event: (data: Record<string, unknown>) =>
+      JSON.stringify({ v: 1, type: 'event', payload: { stream_key: streamKey, data } }),
+    /** The room's own frame from the page, or undefined for one to pass on. */
+    ownFrame(text: string): { type: string; command?: ChatCommand } | undefined {
+      const frame = JSON.parse(text) as {
+        type: string;
+        payload?: { stream_key?: string; name?: string; args?: Record<string, unknown> };
+      };
+      if (frame.payload?.stream_key !== streamKey) return undefined;
+      return {
+        type: frame.type,
+        ...(frame.type === 'command'
+          ? { command: { name: frame.payload.name ?? '', args: frame.payload.args ?? {} } }
+          : {}),
+      };
+    },
+    isRefusal: (text: string) => text.includes('"error"') && text.includes(streamKey),
+  };
+}
+
 /**
  * Answers a room's description and histories in the page from fixtures, in place of a service
  * that would have to hold them; everything else still goes to the stand-in. The gateway socket
@@ -75,36 +147,25 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
   };
   const pageSides: WebSocketRoute[] = [];
   const commands: ChatCommand[] = [];
-  const streamKey = `channel:${room.roomId}::chat`;
-  const event = (data: Record<string, unknown>) =>
-    JSON.stringify({ v: 1, type: 'event', payload: { stream_key: streamKey, data } });
+  const stream = roomStream(room.roomId);
   await page.routeWebSocket(
     (url) => url.pathname.includes('/gateway/'),
     (socket) => {
       const server = socket.connectToServer();
       pageSides.push(socket);
-      // The room's own traffic is the test's: it acknowledges the subscription and keeps the
-      // commands; everything else goes on to the stand-in.
       socket.onMessage((message) => {
-        const frame = JSON.parse(String(message)) as {
-          type: string;
-          payload?: { stream_key?: string; name?: string; args?: Record<string, unknown> };
-        };
-        if (frame.payload?.stream_key !== streamKey) return server.send(message);
-        if (frame.type === 'subscribe') socket.send(event({ status: 'subscribed' }));
-        if (frame.type === 'command') {
-          commands.push({ name: frame.payload.name ?? '', args: frame.payload.args ?? {} });
-        }
+        const own = stream.ownFrame(String(message));
+        if (!own) return server.send(message);
+        if (own.type === 'subscribe') socket.send(stream.event({ status: 'subscribed' }));
+        if (own.command) commands.push(own.command);
       });
       server.onMessage((message) => {
-        const text = String(message);
-        if (text.includes('"error"') && text.includes(streamKey)) return;
-        socket.send(message);
+        if (!stream.isRefusal(String(message))) socket.send(message);
       });
     },
   );
   const emit = (data: Record<string, unknown>) => {
-    for (const socket of pageSides) socket.send(event(data));
+    for (const socket of pageSides) socket.send(stream.event(data));
   };
   const cors = {
     'access-control-allow-origin': siteOrigin,
@@ -112,54 +173,24 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
     'access-control-allow-headers': 'authorization, content-type, cache-control, x-force-refresh',
     'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
   };
-  const json = (route: Route, body: unknown, status = 200) =>
-    route.fulfill({
-      status,
-      headers: cors,
-      contentType: 'application/json',
-      body: JSON.stringify(body),
-    });
-
-  const mine = (url: URL) =>
-    url.pathname.startsWith(`/api/v1/channels/${room.roomId}/`) ||
-    url.pathname.startsWith(`/api/v1/messages/${room.roomId}/`);
   await page.route(
-    (url) => mine(url),
+    (url) => isScriptedPath(room, url.pathname),
     async (route) => {
       const request = route.request();
       if (request.method() === 'OPTIONS') return route.fulfill({ status: 204, headers: cors });
       const url = new URL(request.url());
-      const path = url.pathname.replace('/api/v1', '');
-      if (path === `/channels/${room.roomId}/meta`) return json(route, { meta: room.meta });
-      if (path.endsWith('/last_read_message')) return json(route, { success: true });
-      const thread = /^\/messages\/[^/]+\/replies\/([^/]+)\/history$/.exec(path);
-      if (thread) {
-        calls.push({
-          path,
-          direction: url.searchParams.get('direction'),
-          anchor: url.searchParams.get('anchor_message_id'),
-        });
-        const found = room.threads?.[decodeURIComponent(thread[1]!)];
-        if (!found) return json(route, { error: 'Not found' }, 404);
-        const answer = pageOf(found.replies, url.searchParams);
-        return json(route, {
-          ...answer,
-          conversation: { ...answer.conversation, reply_root_message: found.root },
-        });
-      }
-      if (path === `/messages/${room.roomId}/history`) {
-        calls.push({
-          path,
-          direction: url.searchParams.get('direction'),
-          anchor: url.searchParams.get('anchor_message_id'),
-        });
-        const older =
-          url.searchParams.get('direction') === 'before' &&
-          url.searchParams.has('anchor_message_id');
-        if (older && held) await held.promise;
-        return json(route, pageOf(room.messages, url.searchParams));
-      }
-      return json(route, { error: 'Not scripted' }, 404);
+      const older =
+        url.pathname.endsWith(`/messages/${room.roomId}/history`) &&
+        url.searchParams.get('direction') === 'before' &&
+        url.searchParams.has('anchor_message_id');
+      if (older && held) await held.promise;
+      const answer = answerScripted(room, url, calls);
+      return route.fulfill({
+        status: answer.status,
+        headers: cors,
+        contentType: 'application/json',
+        body: JSON.stringify(answer.body),
+      });
     },
   );
   return { calls, commands, emit, olderPages };

@@ -3,11 +3,18 @@ import type { Service } from './service';
 import { launchShell, type ShellApp } from './shell';
 import type { Session } from './webdriver';
 
-/** Starts the shell with its API and identity provider pointed at the stand-in. */
-export function launchShellAgainst(service: Service, extraArgs: string[] = []): Promise<ShellApp> {
+/**
+ * Starts the shell with its API and identity provider pointed at the stand-in (the API at
+ * `apiOrigin` instead when a test puts a front before it).
+ */
+export function launchShellAgainst(
+  service: Service,
+  extraArgs: string[] = [],
+  apiOrigin = service.origin,
+): Promise<ShellApp> {
   return launchShell([
     '--env',
-    `apiUrl=${service.origin}`,
+    `apiUrl=${apiOrigin}`,
     '--env',
     `auth0Domain=${service.origin}`,
     ...extraArgs,

@@ -243,6 +243,48 @@ describe('agent answers in the conversation', () => {
     expect(await stored.getByRole('button', { name: 'Basic' }).count()).toBe(0);
   });
 
+  it("fills in the agent's form and sends its values once the required fields hold some", async () => {
+    const { id, clientId } = await send('Book the offsite');
+    status(id, clientId, 'thinking');
+    chunk(id, [
+      {
+        content: 'A few details first.',
+        msg_type: 'ask_user',
+        question_id: 'q-answers-form',
+        fields: [
+          { type: 'number', name: 'people', label: 'People', required: true },
+          {
+            type: 'chips',
+            name: 'days',
+            label: 'Days',
+            options: ['Mon', 'Tue', 'Wed'],
+            multi: true,
+            required: true,
+          },
+          { type: 'toggle', name: 'catering', label: 'Catering', default: true },
+        ],
+      },
+    ]);
+    const card = page.locator('[data-testid="question-card"]', { hasText: 'A few details first.' });
+    await card.getByText('A few details first.').waitFor(LONG);
+    const submit = card.getByTestId('question-submit');
+    expect(await submit.isDisabled()).toBe(true);
+    const people = card.getByTestId('question-field-people').getByRole('textbox');
+    await people.pressSequentially('1x2');
+    expect(await people.inputValue()).toBe('12');
+    await card.getByRole('button', { name: 'Tue' }).click();
+    expect(await submit.isDisabled()).toBe(false);
+    await submit.click();
+    const args = await commandNamed('answer_question', 2);
+    expect(args.triggering_message_id).toBe(id);
+    expect(JSON.parse(String(args.answer))).toEqual({ people: 12, days: ['Tue'], catering: true });
+    await card
+      .getByTestId('question-answered')
+      .getByText(/^You Answered: \{"people":12/)
+      .waitFor(LONG);
+    expect(await card.getByTestId('question-submit').count()).toBe(0);
+  });
+
   it('shows an answer that failed as an error under the message, and asks again on Retry', async () => {
     const { id, clientId } = await send('Summarise the contract');
     status(id, clientId, 'thinking');

@@ -365,6 +365,22 @@ describe('conversation list', () => {
     expect(await page.getByTestId('thread-view').count()).toBe(0);
   });
 
+  it('leaves a room the reader was taken out of for the list its address belongs to', async () => {
+    await open(`/r/${ROOM}`);
+    fixture.removed = true;
+    try {
+      await page.goto(`${site.origin}/b/bookmark-1/r/${ROOM}?messageId=${messageId(100)}`);
+      await page.getByText('Access denied').waitFor(LONG);
+      await page
+        .getByText('This conversation may have been deleted or you no longer have access')
+        .waitFor(LONG);
+      await page.waitForURL((url) => url.pathname === '/b', LONG);
+      expect(await page.getByTestId('room-screen').count()).toBe(0);
+    } finally {
+      fixture.removed = false;
+    }
+  });
+
   it('draws the room in light and dark', async () => {
     await open(`/r/${ROOM}`);
     for (const scheme of ['light', 'dark'] as const) {
