@@ -274,15 +274,17 @@ describe('agent answers in the conversation', () => {
     expect(await people.inputValue()).toBe('12');
     await card.getByRole('button', { name: 'Tue' }).click();
     expect(await submit.isDisabled()).toBe(false);
+    const answered = commands.filter((c) => c.name === 'answer_question').length;
     await submit.click();
-    const args = await commandNamed('answer_question', 2);
+    const args = await commandNamed('answer_question', answered + 1);
     expect(args.triggering_message_id).toBe(id);
     expect(JSON.parse(String(args.answer))).toEqual({ people: 12, days: ['Tue'], catering: true });
-    await card
+    // The card gives way to the answer given.
+    await page
       .getByTestId('question-answered')
-      .getByText(/^You Answered: \{"people":12/)
+      .filter({ hasText: /You Answered: \{"people":12/ })
       .waitFor(LONG);
-    expect(await card.getByTestId('question-submit').count()).toBe(0);
+    expect(await page.getByTestId('question-submit').count()).toBe(0);
   });
 
   it('shows an answer that failed as an error under the message, and asks again on Retry', async () => {
