@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveScreenshot } from '../support/look';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
-import { messageId, type ScriptedRoom } from '../support/scripted-room';
+import { CURRENT_USER_SCRIPT, messageId, type ScriptedRoom } from '../support/scripted-room';
 import { startScriptedService, type ScriptedService } from '../support/scripted-service';
 import { startService, type Service } from '../support/service';
 import type { ShellApp } from '../support/shell';
@@ -70,11 +70,7 @@ describe('a conversation in the desktop shell', () => {
     await query(`document.querySelector('[data-testid="login-email"]').click();`);
     await submitProviderPage(app.session, service, 'shell-reader@example.test');
     await waitFor('the signed-in area', () => shown('[data-testid="signed-in-area"]'), LONG);
-    const me = await query<{ id: string; name: string }>(`
-      const raw = sessionStorage.getItem('session_currentUser') ??
-        localStorage.getItem('session_currentUser');
-      const user = JSON.parse(raw ?? '{}');
-      return { id: user.id, name: user.name ?? 'Me' };`);
+    const me = await query<{ id: string; name: string }>(CURRENT_USER_SCRIPT);
 
     await app.session.navigate(`${APP_ORIGIN}/r/${ROOM}`);
     await waitFor(

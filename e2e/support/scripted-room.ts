@@ -1,4 +1,6 @@
 import type { Page, WebSocketRoute } from 'playwright-core';
+import type { Service } from './service';
+import { submitProviderPage } from './web-stack';
 
 /** The agent's user id, the author of every record without one. */
 export const AGENT_ID = '00000000-0000-0000-0000-000000000001';
@@ -194,6 +196,31 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
     },
   );
   return { calls, commands, emit, olderPages };
+}
+
+/** The signed-in person as the app keeps them, read in the page (a function body). */
+export const CURRENT_USER_SCRIPT = `
+  const raw = sessionStorage.getItem('session_currentUser') ??
+    localStorage.getItem('session_currentUser');
+  const user = JSON.parse(raw ?? '{}');
+  return { id: user.id, name: user.name ?? 'Me' };`;
+
+/** Signs a new reader in on the web build through the stand-in's provider page. */
+export async function signInReader(
+  page: Page,
+  siteOrigin: string,
+  service: Service,
+  email: string,
+): Promise<{ id: string; name: string }> {
+  await page.goto(`${siteOrigin}/`);
+  await page.getByTestId('login-screen').waitFor({ timeout: 30_000 });
+  await page.getByTestId('login-email').click();
+  await submitProviderPage(page, service, email);
+  await page.getByTestId('signed-in-area').waitFor({ timeout: 30_000 });
+  return page.evaluate(
+    (body) => new Function(body)() as { id: string; name: string },
+    CURRENT_USER_SCRIPT,
+  );
 }
 
 /** Message ids of 19 digits that sort as they count, as the service's do. */

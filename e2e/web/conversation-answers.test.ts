@@ -5,12 +5,13 @@ import { saveScreenshot } from '../support/look';
 import {
   messageId,
   scriptRoom,
+  signInReader,
   type ChatCommand,
   type ScriptedRoom,
   type WireMessage,
 } from '../support/scripted-room';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { startWebStack, type ClientSite } from '../support/web-stack';
 
 // The agent's answers in the built client in Chromium: the test plays the service's side of the
 // room's chat stream event by event (the room's description and history are scripted, the rest
@@ -85,18 +86,7 @@ describe('agent answers in the conversation', () => {
     ({ site, service } = await startWebStack());
     browser = await launchChromium();
     page = await browser.newPage({ viewport: { width: 1200, height: 820 } });
-    await page.goto(`${site.origin}/`);
-    await page.getByTestId('login-screen').waitFor(LONG);
-    await page.getByTestId('login-email').click();
-    await submitProviderPage(page, service, 'answers-reader@example.test');
-    await page.getByTestId('signed-in-area').waitFor(LONG);
-    me = await page.evaluate(() => {
-      const raw =
-        sessionStorage.getItem('session_currentUser') ??
-        localStorage.getItem('session_currentUser');
-      const user = JSON.parse(raw ?? '{}') as { id: string; name?: string };
-      return { id: user.id, name: user.name ?? 'Me' };
-    });
+    me = await signInReader(page, site.origin, service, 'answers-reader@example.test');
     fixture = {
       roomId: ROOM,
       meta: { id: ROOM, name: 'plans', member_count: 3, replies_enabled: false },

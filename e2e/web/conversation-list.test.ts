@@ -6,12 +6,13 @@ import {
   AGENT_ID,
   messageId,
   scriptRoom,
+  signInReader,
   type HistoryCall,
   type ScriptedRoom,
   type WireMessage,
 } from '../support/scripted-room';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { startWebStack, type ClientSite } from '../support/web-stack';
 
 // The conversation list of the built client in Chromium, over a room of 300 messages whose
 // description and history the test answers itself (the rest of the app talks to the stand-in):
@@ -218,18 +219,7 @@ describe('conversation list', () => {
     ({ site, service } = await startWebStack());
     browser = await launchChromium();
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-    await page.goto(`${site.origin}/`);
-    await page.getByTestId('login-screen').waitFor(LONG);
-    await page.getByTestId('login-email').click();
-    await submitProviderPage(page, service, 'list-reader@example.test');
-    await page.getByTestId('signed-in-area').waitFor(LONG);
-    me = await page.evaluate(() => {
-      const raw =
-        sessionStorage.getItem('session_currentUser') ??
-        localStorage.getItem('session_currentUser');
-      const user = JSON.parse(raw ?? '{}') as { id: string; name?: string };
-      return { id: user.id, name: user.name ?? 'Me' };
-    });
+    me = await signInReader(page, site.origin, service, 'list-reader@example.test');
     fixture = buildRoom(me, COUNT - 1);
     ({ calls, olderPages } = await scriptRoom(page, site.origin, fixture));
   });
