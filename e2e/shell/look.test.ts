@@ -6,8 +6,6 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { LOOK_AUDIT, saveScreenshot, type LookReport } from '../support/look';
 import { APP_ORIGIN, ROOT } from '../support/paths';
 import { waitFor } from '../support/process';
-import { messageId, type ScriptedRoom } from '../support/scripted-room';
-import { startScriptedService, type ScriptedService } from '../support/scripted-service';
 import { startService, type Service } from '../support/service';
 import { launchShell, type ShellApp } from '../support/shell';
 import {
@@ -45,25 +43,6 @@ const SIGNED_IN_SCREENS: readonly [name: string, path: string, testId: string][]
   ['session-error', '/error', 'session-error-screen'],
 ];
 
-/** The room the room screens show, answered by a front before the stand-in. */
-const LOOK_ROOM: ScriptedRoom = {
-  roomId: 'room-1',
-  meta: { id: 'room-1', name: 'launch-plans', member_count: 3, replies_enabled: true },
-  messages: [
-    ['Mateo Ruiz', 'Can someone compare the hosting plans before Friday?'],
-    ['Avery Quinn', 'The storage limits differ a lot between the two we looked at.'],
-    ['Mateo Ruiz', 'Then let us pick the larger one and check the price again in March.'],
-  ].map(([name, text], n) => ({
-    id: messageId(n),
-    role: 'user',
-    type: 'text',
-    content: [{ type: 'text', text }],
-    timestamp: new Date(Date.now() - (3 - n) * 900_000).toISOString(),
-    user_id: `look-${n}`,
-    user_name: name,
-  })),
-};
-
 /** The demo seed's owner of Harbor Labs: a picture, two workspaces, people to administer. */
 const AVERY = 'avery@example.test';
 
@@ -72,7 +51,6 @@ const AVERY = 'avery@example.test';
 // One launch walks the whole app in order; each step builds on the one before.
 describe('desktop shell look', () => {
   let service: Service;
-  let front: ScriptedService;
   let app: ShellApp;
 
   const has = (testId: string) =>
@@ -114,12 +92,10 @@ describe('desktop shell look', () => {
 
   beforeAll(async () => {
     service = await startService({ seed: 'demo' });
-    front = await startScriptedService(service, LOOK_ROOM);
-    app = await launchShellAgainst(service, [], front.origin);
+    app = await launchShellAgainst(service);
   });
   afterAll(async () => {
     await app?.close();
-    await front?.close();
     await service?.close();
   });
 

@@ -185,8 +185,8 @@ export async function scriptRoom(page: Page, siteOrigin: string, room: ScriptedR
         url.pathname.endsWith(`/messages/${room.roomId}/history`) &&
         url.searchParams.get('direction') === 'before' &&
         url.searchParams.has('anchor_message_id');
-      if (older && held) await held.promise;
       const answer = answerScripted(room, url, calls);
+      if (older && held) await held.promise;
       return route.fulfill({
         status: answer.status,
         headers: cors,

@@ -158,11 +158,13 @@ describe('agent answers in the conversation', () => {
     expect(await step.textContent()).not.toContain('web_search');
     await step.getByRole('button').click();
     await step.getByText('web_search: hosting plans').waitFor(LONG);
-    await page.waitForTimeout(200);
     // The reader was at the end: the growing answer stays in view to its last line.
-    const box = (await scroller().boundingBox())!;
-    const body = (await streaming.boundingBox())!;
-    expect(body.y + body.height).toBeLessThanOrEqual(box.y + box.height + 4);
+    const overhang = async () => {
+      const box = (await scroller().boundingBox())!;
+      const body = (await streaming.boundingBox())!;
+      return body.y + body.height - (box.y + box.height);
+    };
+    await expect.poll(overhang, LONG).toBeLessThanOrEqual(4);
     for (const scheme of ['light', 'dark'] as const) {
       await page.emulateMedia({ colorScheme: scheme });
       await page.waitForTimeout(150);

@@ -330,7 +330,18 @@ describe('conversation list', () => {
 
   it('opens a thread over the room and goes back to the room', async () => {
     await open(`/r/${ROOM}`);
-    await page.getByTestId('reply-summary').first().click();
+    // The root sits a few messages up: the reader scrolls to its summary, then presses it.
+    const summary = page.locator(`[data-item-id="${ROOT}"]`).getByTestId('reply-summary');
+    await wheelUntil(
+      -1,
+      async () => {
+        const box = await summary.boundingBox();
+        const view = (await scroller().boundingBox())!;
+        return !!box && box.y >= view.y && box.y + box.height <= view.y + view.height;
+      },
+      120,
+    );
+    await summary.click();
     await page.getByTestId('thread-view').waitFor(LONG);
     await page.waitForURL(/main=replies/, LONG);
     expect(new URL(page.url()).searchParams.get('threadRootId')).toBe(ROOT);
@@ -359,12 +370,12 @@ describe('conversation list', () => {
     await open(`/r/${ROOM}`);
     fixture.removed = true;
     try {
-      await page.goto(`${site.origin}/b/bookmark-1/r/${ROOM}?messageId=${messageId(100)}`);
+      await page.goto(`${site.origin}/n/notification-1/r/${ROOM}?messageId=${messageId(100)}`);
       await page.getByText('Access denied').waitFor(LONG);
       await page
         .getByText('This conversation may have been deleted or you no longer have access')
         .waitFor(LONG);
-      await page.waitForURL((url) => url.pathname === '/b', LONG);
+      await page.waitForURL((url) => url.pathname === '/n', LONG);
       expect(await page.getByTestId('room-screen').count()).toBe(0);
     } finally {
       fixture.removed = false;
