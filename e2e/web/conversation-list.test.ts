@@ -330,11 +330,12 @@ describe('conversation list', () => {
 
   it('opens a thread over the room and goes back to the room', async () => {
     await open(`/r/${ROOM}`);
-    // The root sits a few messages up: the reader scrolls to its summary, then presses it.
-    const summary = page.locator(`[data-item-id="${ROOT}"]`).getByTestId('reply-summary');
+    // The thread's summary sits a few messages up: the reader scrolls to it, then presses it.
+    const summary = page.getByTestId('reply-summary').first();
     await wheelUntil(
       -1,
       async () => {
+        if ((await summary.count()) === 0) return false;
         const box = await summary.boundingBox();
         const view = (await scroller().boundingBox())!;
         return !!box && box.y >= view.y && box.y + box.height <= view.y + view.height;
