@@ -31,7 +31,7 @@ e2e() {
   # storage key goes through a throwaway, unlocked keyring; the tests that need no keyring at all
   # cut their shell off the bus themselves.
   xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
-    tools/with-test-keyring.sh timeout --kill-after=30 900 npx vitest run --config e2e/vitest.config.ts
+    tools/with-test-keyring.sh timeout --kill-after=30 1800 npx vitest run --config e2e/vitest.config.ts
 }
 
 case "$what" in

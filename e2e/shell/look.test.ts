@@ -209,7 +209,18 @@ describe('desktop shell look', () => {
         name,
       );
     await rename('Harbor Labs HQ');
-    await waitForTestId('toast');
+    // A notice goes away after a few seconds unless pointed at; point at it from inside the page
+    // as soon as it is drawn, so a slow machine cannot lose it between two driver calls.
+    await app.session.execute(`
+      for (let i = 0; i < 300; i++) {
+        const toast = document.querySelector('[data-testid="toast"]');
+        if (toast) {
+          toast.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+          return;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      throw new Error('no notice after renaming the workspace');`);
     await audit('toast-light');
     const hit = await app.session.execute<{ besideIsNavigation: boolean; onToast: boolean }>(`
       const toast = document.querySelector('[data-testid="toast"]').getBoundingClientRect();
@@ -219,6 +230,18 @@ describe('desktop shell look', () => {
         onToast: !!document.elementFromPoint(toast.left + toast.width / 2, y)?.closest('[data-testid="toast"]'),
       };`);
     expect(hit).toEqual({ besideIsNavigation: true, onToast: true });
+    await app.session.click('[data-testid="toast"] button');
+    await waitFor('the notice to close', async () => !(await has('toast')));
+    // Off the notices' row, so the next notice is not held by a resting pointer.
+    await app.session.command('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          actions: [{ type: 'pointerMove', origin: 'viewport', x: 600, y: 600 }],
+        },
+      ],
+    });
     await rename('Harbor Labs');
     await waitFor('the old name back', () =>
       app.session.execute<boolean>(
@@ -286,6 +309,15 @@ describe('desktop shell look', () => {
     await press(KEY.enter);
     await waitForTestId('manage-membership');
     await audit('manage-membership-dialog-light');
+    // The panel ends where its content does: no blank band under the buttons. WebKit counts a
+    // fieldset's rendered legend twice once the page has been laid out again (here after the
+    // workspace rename above), so the kit floats its legends.
+    const blankBelow = await app.session.execute<number>(`
+      const panel = document.querySelector('[data-testid="manage-membership"]');
+      const actions = panel.querySelector('[data-testid="manage-save"]').parentElement;
+      return panel.getBoundingClientRect().bottom - actions.getBoundingClientRect().bottom -
+        parseFloat(getComputedStyle(panel).paddingBottom);`);
+    expect(Math.abs(blankBelow)).toBeLessThan(1);
     expect(
       await app.session.execute<boolean>(
         `return !!document.activeElement?.closest('[data-testid="manage-membership"]');`,

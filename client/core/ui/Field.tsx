@@ -106,7 +106,7 @@ export function ChoiceGroup({
   return (
     <fieldset className={styles.fieldset} disabled={disabled} data-testid={testId}>
       <legend className={styles.legend}>{legend}</legend>
-      {children}
+      <div className={styles.choices}>{children}</div>
     </fieldset>
   );
 }

@@ -8,8 +8,8 @@ import { toastStore as windowToasts, type ToastStore } from './toastStore';
 
 /**
  * The window's notices along the top edge, above every screen. Mounted once for the whole app
- * (signed in or not); each notice goes away by itself or with its close button, and the empty
- * part of the area never catches a click.
+ * (signed in or not); each notice goes away by itself or with its close button, stays while
+ * pointed at or focused, and the empty part of the area never catches a click.
  */
 export function Toaster({ store = windowToasts }: { store?: ToastStore }) {
   const toasts = useSyncExternalStore(store.subscribe, store.getToasts);
@@ -25,6 +25,10 @@ export function Toaster({ store = windowToasts }: { store?: ToastStore }) {
           data-testid={toast.testId ?? 'toast'}
           data-type={toast.type}
           className={`${styles.toast} ${styles[toast.type]}`}
+          onMouseEnter={() => store.hold(toast.id)}
+          onMouseLeave={() => store.release(toast.id)}
+          onFocus={() => store.hold(toast.id)}
+          onBlur={() => store.release(toast.id)}
         >
           <span className={styles.lead}>
             {toast.person ? (

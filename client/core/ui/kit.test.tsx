@@ -44,6 +44,31 @@ describe('Toaster', () => {
     act(() => vi.advanceTimersByTime(4000));
     expect(screen.queryByText('Could not save')).toBeNull();
   });
+
+  it('keeps a notice while it is pointed at or focused, then gives it its full time again', () => {
+    vi.useFakeTimers();
+    const store = createToastStore(4000);
+    render(<Toaster store={store} />);
+    act(() => void store.show({ type: 'warning', title: 'Offline' }));
+    const toast = screen.getByTestId('toast');
+    act(() => vi.advanceTimersByTime(3000));
+    fireEvent.mouseEnter(toast);
+    fireEvent.focus(screen.getByRole('button', { name: 'Close' }));
+    fireEvent.mouseLeave(toast);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(screen.getByText('Offline')).toBeTruthy();
+    fireEvent.blur(screen.getByRole('button', { name: 'Close' }));
+    act(() => vi.advanceTimersByTime(3999));
+    expect(screen.getByText('Offline')).toBeTruthy();
+    act(() => vi.advanceTimersByTime(1));
+    expect(screen.queryByText('Offline')).toBeNull();
+    // Holds and releases of a notice already gone change nothing.
+    act(() => {
+      store.hold(1);
+      store.release(1);
+    });
+    expect(store.getToasts()).toEqual([]);
+  });
 });
 
 /** A row's menu whose item opens a dialog, as the People screen's "Manage" does. */
