@@ -1,9 +1,9 @@
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { Button, Icon, IconButton, Menu, MenuItem, showToast } from '../../core/ui';
-import { roomMessageStore } from '../../conversations/messages/RoomMessageStore';
 import { useMessageRecord } from '../../conversations/messages/useMessageRecord';
 import { ENotificationLevel } from '../roomRecords';
 import { updateReplyNotification } from '../roomsApi';
+import { changeThreadMembership } from './threadMembership';
 import styles from './RoomScreen.module.css';
 
 export interface ThreadHeaderProps {
@@ -18,21 +18,11 @@ export interface ThreadHeaderProps {
 }
 
 /** Follows or mutes a thread: the root's membership changes at once and comes back on failure. */
-async function setFollowing(roomId: string, threadRootId: string, follow: boolean) {
+function setFollowing(roomId: string, threadRootId: string, follow: boolean) {
   const level = follow ? ENotificationLevel.Following : ENotificationLevel.Muted;
-  const root = roomMessageStore.get(roomId, threadRootId);
-  const previous = root?.replyMembership;
-  if (root) {
-    roomMessageStore.update(roomId, threadRootId, {
-      replyMembership: { ...previous, notificationLevel: level },
-    });
-  }
-  try {
-    await updateReplyNotification(roomId, threadRootId, level);
-  } catch (error) {
-    if (root) roomMessageStore.update(roomId, threadRootId, { replyMembership: previous });
-    throw error;
-  }
+  return changeThreadMembership(roomId, threadRootId, { notificationLevel: level }, () =>
+    updateReplyNotification(roomId, threadRootId, level),
+  );
 }
 
 /** Above a reply thread: back to where it was opened from, its room, files and thread actions. */

@@ -8,6 +8,7 @@ import { RoomQueryKeys } from '../roomQueryKeys';
 import { updateLastReadThreadReply } from '../roomsApi';
 import { updateRoomTimestampInCache } from '../roomTimestamps';
 import { useRoomWrites } from '../useRoomWrites';
+import { changeThreadMembership } from './threadMembership';
 
 const NOTIFICATIONS_KEY = ['notifications'] as const;
 
@@ -29,20 +30,10 @@ export function useRoomConversationServices(): ConversationServices {
       },
       markRoomRead: (roomId, messageId) => writes.updateLastReadMessageId({ roomId, messageId }),
       markThreadRead: async (roomId, threadRootId, messageId) => {
-        // The root's membership is what the thread view reads its mark from; put it back when
-        // the service refuses.
-        const root = roomMessageStore.get(roomId, threadRootId);
-        const previous = root?.replyMembership;
-        if (root) {
-          roomMessageStore.update(roomId, threadRootId, {
-            replyMembership: { ...previous, lastReadMessageId: messageId },
-          });
-        }
         try {
-          await updateLastReadThreadReply(roomId, threadRootId, messageId);
-        } catch (error) {
-          if (root) roomMessageStore.update(roomId, threadRootId, { replyMembership: previous });
-          throw error;
+          await changeThreadMembership(roomId, threadRootId, { lastReadMessageId: messageId }, () =>
+            updateLastReadThreadReply(roomId, threadRootId, messageId),
+          );
         } finally {
           void client.invalidateQueries({ queryKey: NOTIFICATIONS_KEY });
         }
