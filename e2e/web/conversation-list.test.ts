@@ -364,7 +364,8 @@ describe('conversation list', () => {
 
     await page.getByTestId('thread-back').click();
     await page.waitForURL((url) => !url.searchParams.has('main'), LONG);
-    expect(await page.getByTestId('thread-view').count()).toBe(0);
+    // The view goes with the next draw after the address changes.
+    await expect.poll(() => page.getByTestId('thread-view').count(), LONG).toBe(0);
   });
 
   it('leaves a room the reader was taken out of for the list its address belongs to', async () => {
