@@ -9,6 +9,11 @@ export default defineConfig(
   js.configs.recommended,
   tseslint.configs.recommended,
   {
+    // Scripts that run inside sandboxed pages, not modules of the app.
+    files: ['client/content/sandbox/runtimes/*.js', 'client/content/sandbox/page/*.js'],
+    languageOptions: { globals: globals.browser, sourceType: 'script' },
+  },
+  {
     files: ['client/**/*.{ts,tsx}'],
     languageOptions: { globals: globals.browser },
     plugins: { 'react-hooks': reactHooks },
@@ -30,7 +35,7 @@ export default defineConfig(
     },
   },
   {
-    files: ['client/build/**/*.ts', 'client/vite.config.ts', 'e2e/**/*.ts'],
+    files: ['client/build/**/*.ts', 'client/vite.config.ts', 'e2e/**/*.{ts,mjs}'],
     languageOptions: { globals: globals.node },
   },
   {

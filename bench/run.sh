@@ -24,6 +24,11 @@ node bench/client/first-load.mjs login.html
 echo "## Room timestamp updates over 2,000-room lists"
 node bench/client/room-timestamps.mjs
 
+echo "## Message content: text preparation and streaming"
+node bench/client/content-text-prep.mjs
+node bench/client/content-streaming.mjs
+node bench/client/first-load.mjs 'r/[roomId].html'
+
 echo "## Realtime gateway and room chat controller"
 node bench/client/realtime-dispatch.mjs
 node bench/client/chat-chunks.mjs

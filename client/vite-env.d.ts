@@ -12,6 +12,8 @@ interface ImportMetaEnv {
   readonly VITE_NIMBREL_SENTRY_TRACES_SAMPLE_RATE?: string;
   readonly VITE_NIMBREL_INTERNAL_EMAIL_DOMAIN?: string;
   readonly VITE_NIMBREL_DESKTOP_DOWNLOADS_MANIFEST_URL?: string;
+  readonly VITE_NIMBREL_HTML_SANDBOX_URL?: string;
+  readonly VITE_NIMBREL_CITATION_REDIRECT_HOST?: string;
 }
 
 interface ImportMeta {

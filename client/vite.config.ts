@@ -4,6 +4,7 @@ import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 import { markdownWasmPlugin } from './build/markdownWasmPlugin.ts';
 import { routePagesPlugin } from './build/routePagesPlugin.ts';
+import { sandboxPagePlugin } from './build/sandboxPagePlugin.ts';
 
 const clientDir = path.dirname(fileURLToPath(import.meta.url));
 const repoDir = path.resolve(clientDir, '..');
@@ -35,6 +36,9 @@ export default defineConfig({
     markdownWasmPlugin({
       buildScript: path.join(clientDir, 'content/markdown/native/build_wasm.sh'),
       outDir: path.join(repoDir, 'build/markdown'),
+    }),
+    sandboxPagePlugin({
+      bootstrapFile: path.join(clientDir, 'content/sandbox/page/bootstrap.js'),
     }),
   ],
   build: {

@@ -1,4 +1,9 @@
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import type { Page } from 'playwright-core';
+import { serveSandboxPage } from '../../client/build/sandboxPagePlugin';
+import { SANDBOX_PAGE_ASSET } from '../../client/content/sandbox/sandboxPolicy';
+import { CLIENT_DIST } from './paths';
 import { startService, type Service } from './service';
 import { serveClient } from './static-server';
 
@@ -6,14 +11,22 @@ export type ClientSite = Awaited<ReturnType<typeof serveClient>>;
 
 /**
  * The web build served on its own origin with its API and identity provider pointed at a fresh
- * stand-in that accepts that origin. The site learns the service's port only once it has started,
- * so its run-time settings are read per request.
+ * stand-in that accepts that origin, and the build's HTML sandbox page on a second loopback
+ * origin, as a web deployment serves it. The site learns the service's port only once it has
+ * started, so its run-time settings are read per request.
  */
 export async function startWebStack(
   opts: { seed?: string } = {},
 ): Promise<{ site: ClientSite; service: Service; close(): Promise<void> }> {
   let serviceOrigin = '';
-  const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
+  const sandbox = await serveSandboxPage(() =>
+    readFileSync(path.join(CLIENT_DIST, SANDBOX_PAGE_ASSET), 'utf8'),
+  );
+  const site = await serveClient(() => ({
+    apiUrl: serviceOrigin,
+    auth0Domain: serviceOrigin,
+    htmlSandboxUrl: sandbox.url,
+  }));
   const service = await startService({ allowOrigins: [site.origin], ...opts });
   serviceOrigin = service.origin;
   return {
@@ -22,6 +35,7 @@ export async function startWebStack(
     async close() {
       await site.close();
       await service.close();
+      await new Promise<void>((resolve) => sandbox.server.close(() => resolve()));
     },
   };
 }

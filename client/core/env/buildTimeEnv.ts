@@ -16,4 +16,6 @@ export const BUILD_TIME_ENV: EnvSource = {
   sentryTracesSampleRate: import.meta.env.VITE_NIMBREL_SENTRY_TRACES_SAMPLE_RATE,
   internalEmailDomain: import.meta.env.VITE_NIMBREL_INTERNAL_EMAIL_DOMAIN,
   desktopDownloadsManifestUrl: import.meta.env.VITE_NIMBREL_DESKTOP_DOWNLOADS_MANIFEST_URL,
+  htmlSandboxUrl: import.meta.env.VITE_NIMBREL_HTML_SANDBOX_URL,
+  citationRedirectHost: import.meta.env.VITE_NIMBREL_CITATION_REDIRECT_HOST,
 } satisfies Record<EnvKey, string | undefined>;

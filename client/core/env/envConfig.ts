@@ -21,6 +21,13 @@ export interface EnvConfig {
   readonly internalEmailDomain: string;
   /** Where a browser reads the desktop download links from. */
   readonly desktopDownloadsManifestUrl: string;
+  /**
+   * The page that runs agent-made HTML in a browser: it must be served from an origin other than
+   * the app's (the desktop shell serves its own and ignores this). Empty: no HTML previews.
+   */
+  readonly htmlSandboxUrl: string;
+  /** Host of the agent's web-search redirect links, which count as citations. Empty: none. */
+  readonly citationRedirectHost: string;
 }
 
 /** The settings that come from a source; each key names the setting in every source. */
@@ -36,6 +43,8 @@ export const ENV_KEYS = [
   'sentryTracesSampleRate',
   'internalEmailDomain',
   'desktopDownloadsManifestUrl',
+  'htmlSandboxUrl',
+  'citationRedirectHost',
 ] as const;
 
 export type EnvKey = (typeof ENV_KEYS)[number];
@@ -56,6 +65,8 @@ export const ENV_DEFAULTS: Readonly<Record<EnvKey, string>> = {
   sentryTracesSampleRate: '0',
   internalEmailDomain: 'nimbrel.test',
   desktopDownloadsManifestUrl: 'http://127.0.0.1:3000/downloads/manifest.json',
+  htmlSandboxUrl: '',
+  citationRedirectHost: '',
 };
 
 export interface EnvSources {
@@ -104,6 +115,8 @@ export function getEnvConfig(
     // Compared with addresses, where stray blanks or capitals would silently exclude every user.
     internalEmailDomain: get('internalEmailDomain').trim().toLowerCase(),
     desktopDownloadsManifestUrl: get('desktopDownloadsManifestUrl').trim(),
+    htmlSandboxUrl: get('htmlSandboxUrl').trim(),
+    citationRedirectHost: get('citationRedirectHost').trim().toLowerCase(),
   };
   if (!config.auth0ClientId || !config.auth0Audience) {
     console.warn('[ENV] The identity-provider client id is missing and must be set');

@@ -35,3 +35,15 @@ export function ColorModeProvider({ children }: { children: ReactNode }) {
 export function useColorScheme(): ColorScheme {
   return useContext(ColorSchemeContext);
 }
+
+/** Draws what is inside in one scheme whatever the preference: previews and test pages. */
+export function FixedColorScheme({
+  scheme,
+  children,
+}: {
+  scheme: ColorScheme;
+  children: ReactNode;
+}) {
+  useLayoutEffect(() => applyColorScheme(document, scheme, scheme), [scheme]);
+  return <ColorSchemeContext.Provider value={scheme}>{children}</ColorSchemeContext.Provider>;
+}

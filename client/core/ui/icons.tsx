@@ -8,6 +8,7 @@ import Blocks from 'lucide-react/icons/blocks';
 import Bookmark from 'lucide-react/icons/bookmark';
 import BuildingComplex from 'lucide-react/icons/building-complex';
 import Check from 'lucide-react/icons/check';
+import Copy from 'lucide-react/icons/copy';
 import ChevronDown from 'lucide-react/icons/chevron-down';
 import ChevronRight from 'lucide-react/icons/chevron-right';
 import ChevronUp from 'lucide-react/icons/chevron-up';
@@ -32,8 +33,10 @@ import Globe from 'lucide-react/icons/globe';
 import Hash from 'lucide-react/icons/hash';
 import Info from 'lucide-react/icons/info';
 import Languages from 'lucide-react/icons/languages';
+import Link from 'lucide-react/icons/link';
 import Lock from 'lucide-react/icons/lock';
 import LogOut from 'lucide-react/icons/log-out';
+import Maximize2 from 'lucide-react/icons/maximize-2';
 import MessageCircleMore from 'lucide-react/icons/message-circle-more';
 import MessageSquare from 'lucide-react/icons/message-square';
 import MessagesSquare from 'lucide-react/icons/messages-square';
@@ -50,6 +53,7 @@ import Search from 'lucide-react/icons/search';
 import SendHorizontal from 'lucide-react/icons/send-horizontal';
 import Settings from 'lucide-react/icons/settings';
 import Share2 from 'lucide-react/icons/share-2';
+import Sparkles from 'lucide-react/icons/sparkles';
 import Square from 'lucide-react/icons/square';
 import SquareArrowUpRightExit from 'lucide-react/icons/square-arrow-up-right-exit';
 import SquarePen from 'lucide-react/icons/square-pen';
@@ -57,6 +61,7 @@ import SquarePlay from 'lucide-react/icons/square-play';
 import SquaresIntersect from 'lucide-react/icons/squares-intersect';
 import Star from 'lucide-react/icons/star';
 import Sun from 'lucide-react/icons/sun';
+import Table from 'lucide-react/icons/table';
 import TriangleExclamationPoint from 'lucide-react/icons/triangle-exclamation-point';
 import User from 'lucide-react/icons/user';
 import UserPlus from 'lucide-react/icons/user-plus';
@@ -98,6 +103,12 @@ export const ICONS = {
   'window-minimize': Minus,
   'window-maximize': Square,
   'window-restore': SquaresIntersect,
+  // Message content: code, tables, selections and links
+  copy: Copy,
+  expand: Maximize2,
+  ask: Sparkles,
+  table: Table,
+  link: Link,
   // Notices
   info: Info,
   success: CircleCheck,

@@ -43,6 +43,7 @@ TEST(AssetTableTest, GeneratorEmbedsEveryFileExceptDotFilesSorted) {
       "/live/index.html",
       "/public/assets/logo.png",
       "/r/[roomId].html",
+      "/sandbox/html-preview.html",
       "/settings/account.html",
   };
   EXPECT_EQ(keys, expected);

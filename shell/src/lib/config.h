@@ -28,6 +28,10 @@ inline constexpr std::string_view kAppScheme = "app";
 inline constexpr std::string_view kAppOrigin = "app://localhost";
 inline constexpr std::string_view kStartUri = "app://localhost/";
 inline constexpr std::string_view kBridgeName = "nimbrel";
+// Agent-made HTML pages run in frames of this second origin, under a policy of their own: the
+// app's policy lets no page script run, and a page of the app's origin would reach its storage.
+inline constexpr std::string_view kSandboxScheme = "app-sandbox";
+inline constexpr std::string_view kSandboxOrigin = "app-sandbox://localhost";
 // The product logo in the embedded client build, drawn as the window's and taskbar's icon.
 inline constexpr std::string_view kWindowIconAsset = "/public/assets/logo.png";
 

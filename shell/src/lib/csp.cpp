@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "lib/config.h"
+
 namespace nimbrel {
 namespace {
 
@@ -126,9 +128,9 @@ std::string BuildContentSecurityPolicy(const CspOrigins& o) {
   AppendSources(policy, "img-src", {"'self'", "data:", "blob:", o.api});
   AppendSources(policy, "font-src", {"'self'", "data:"});
   AppendSources(policy, "connect-src", connect);
-  // Frames hold our own pages and content the page made, the same set the navigation policy lets
-  // frames show; sign-in runs in the main frame, never in a frame.
-  AppendSources(policy, "frame-src", {"'self'", "blob:"});
+  // Frames hold our own pages, content the page made and the HTML sandbox's page, the same set
+  // the navigation policy lets frames show; sign-in runs in the main frame, never in a frame.
+  AppendSources(policy, "frame-src", {"'self'", "blob:", std::string(config::kSandboxOrigin)});
   AppendSources(policy, "worker-src", {"'self'", "blob:"});
   AppendSources(policy, "object-src", {"'none'"});
   AppendSources(policy, "base-uri", {"'self'"});

@@ -11,7 +11,7 @@ TEST(CspTest, DefaultsPointAtTheLocalService) {
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: http://127.0.0.1:3000; "
             "font-src 'self' data:; connect-src 'self' http://127.0.0.1:3000 ws://127.0.0.1:3000; "
-            "frame-src 'self' blob:; worker-src 'self' blob:; "
+            "frame-src 'self' blob: app-sandbox://localhost; worker-src 'self' blob:; "
             "object-src 'none'; base-uri 'self'; form-action 'self' http://127.0.0.1:3000");
   EXPECT_TRUE(env.problems.empty());
 }
@@ -28,7 +28,7 @@ TEST(CspTest, FollowsOverriddenOrigins) {
             std::string::npos)
       << policy;
   // Sign-in never runs in a frame: the provider is not a frame source whatever its origin.
-  EXPECT_NE(policy.find("frame-src 'self' blob:;"), std::string::npos);
+  EXPECT_NE(policy.find("frame-src 'self' blob: app-sandbox://localhost;"), std::string::npos);
   EXPECT_TRUE(policy.ends_with("form-action 'self' https://tenant.eu.auth0.com"));
 
   RuntimeEnv full_origin;

@@ -14,8 +14,11 @@ bool IsInlineContent(std::string_view url, const std::string& scheme) {
 }  // namespace
 
 NavigationPolicy::NavigationPolicy(std::string_view app_origin,
-                                   std::optional<Origin> identity_provider)
-    : app_(ParseOrigin(app_origin)), identity_provider_(std::move(identity_provider)) {}
+                                   std::optional<Origin> identity_provider,
+                                   std::string_view sandbox_origin)
+    : app_(ParseOrigin(app_origin)),
+      identity_provider_(std::move(identity_provider)),
+      sandbox_(sandbox_origin.empty() ? std::nullopt : ParseOrigin(sandbox_origin)) {}
 
 bool NavigationPolicy::IsAllowedTopLevel(const std::optional<Origin>& origin) const {
   if (!origin) return false;
@@ -26,6 +29,7 @@ NavigationVerdict NavigationPolicy::Decide(const NavigationRequest& request) con
   const std::string scheme = SchemeOf(request.target);
   const std::optional<Origin> origin = ParseOrigin(request.target);
   const bool ours = app_ && origin && *origin == *app_;
+  const bool sandbox = sandbox_ && origin && *origin == *sandbox_;
   using Stage = NavigationRequest::Stage;
   using Trigger = NavigationRequest::Trigger;
   const bool pressed = request.user_gesture && request.trigger != Trigger::kOther;
@@ -47,10 +51,12 @@ NavigationVerdict NavigationPolicy::Decide(const NavigationRequest& request) con
                                                                  : NavigationVerdict::kRefuse;
 
     case Stage::kSubframeResponse:
-      // Frames hold our own pages and inline content only, never another site (the identity
-      // provider included: it signs in in the main frame).
-      return ours || IsInlineContent(request.target, scheme) ? NavigationVerdict::kAllow
-                                                             : NavigationVerdict::kRefuse;
+      // Frames hold our own pages, the HTML sandbox's page and inline content only, never another
+      // site (the identity provider included: it signs in in the main frame). The sandbox page is
+      // refused as the main frame's document above: it must never replace the app.
+      return ours || sandbox || IsInlineContent(request.target, scheme)
+                 ? NavigationVerdict::kAllow
+                 : NavigationVerdict::kRefuse;
 
     case Stage::kAction:
       break;
@@ -75,6 +81,9 @@ NavigationVerdict NavigationPolicy::Decide(const NavigationRequest& request) con
   }
   if (request.redirect) return NavigationVerdict::kRefuse;
   if (IsInlineContent(request.target, scheme)) return NavigationVerdict::kAllow;
+  // The action does not name its frame: a main-frame load of the sandbox page is refused when
+  // its response arrives.
+  if (sandbox) return NavigationVerdict::kAllow;
   // A data: address passes only as a pressed (or script-clicked) link: that is how the page saves
   // a file it made. A download link never becomes a document; a plain one is refused when its
   // response arrives.

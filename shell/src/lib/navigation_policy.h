@@ -13,10 +13,12 @@ using platform::NavigationRequest;
 using platform::NavigationVerdict;
 
 // Keeps the main frame on our own origin and the identity provider's, and frames on our own
-// origin and inline content; a pressed link to the rest of the web goes to the system browser.
+// origin, the HTML sandbox's and inline content; a pressed link to the rest of the web goes to
+// the system browser.
 class NavigationPolicy {
  public:
-  NavigationPolicy(std::string_view app_origin, std::optional<Origin> identity_provider);
+  NavigationPolicy(std::string_view app_origin, std::optional<Origin> identity_provider,
+                   std::string_view sandbox_origin = {});
 
   NavigationVerdict Decide(const NavigationRequest& request) const;
 
@@ -25,6 +27,8 @@ class NavigationPolicy {
 
   std::optional<Origin> app_;
   std::optional<Origin> identity_provider_;
+  // Agent-made HTML pages run in frames of this origin; it never holds the main frame.
+  std::optional<Origin> sandbox_;
 };
 
 // The identity provider's origin from the `auth0Domain` setting: a full origin such as

@@ -130,6 +130,27 @@ TEST(NavigationPolicyTest, FramesHoldOnlyOurPagesAndInlineContent) {
   }
 }
 
+TEST(NavigationPolicyTest, TheSandboxOriginLoadsInFramesOnly) {
+  const NavigationPolicy policy("app://localhost", IdentityProviderOrigin("http://127.0.0.1:3000"),
+                                "app-sandbox://localhost");
+  const char* page = "app-sandbox://localhost/sandbox/html-preview.html";
+  EXPECT_EQ(policy.Decide({Stage::kAction, page}), V::kAllow);
+  EXPECT_EQ(policy.Decide({Stage::kSubframeResponse, page}), V::kAllow);
+  // It never replaces the app, never opens a window, and is never reached by a redirect.
+  EXPECT_EQ(policy.Decide({Stage::kMainFrameResponse, page}), V::kRefuse);
+  EXPECT_EQ(policy.Decide({Stage::kNewWindow, page, kLink, true}), V::kRefuse);
+  EXPECT_EQ(policy.Decide({Stage::kAction, page, kScript, false, true}), V::kRefuse);
+  // Only the one host: any other under the scheme is a stranger.
+  for (const char* refused : {"app-sandbox://evil/", "app-sandbox://localhost.evil/x"}) {
+    EXPECT_EQ(policy.Decide({Stage::kAction, refused}), V::kRefuse) << refused;
+    EXPECT_EQ(policy.Decide({Stage::kSubframeResponse, refused}), V::kRefuse) << refused;
+  }
+  // Without the setting the scheme is as foreign as any other.
+  const NavigationPolicy without("app://localhost", std::nullopt);
+  EXPECT_EQ(without.Decide({Stage::kAction, page}), V::kRefuse);
+  EXPECT_EQ(without.Decide({Stage::kSubframeResponse, page}), V::kRefuse);
+}
+
 TEST(NavigationPolicyTest, WithoutAnIdentityProviderOnlyOurOriginLoads) {
   const NavigationPolicy policy("app://localhost", std::nullopt);
   EXPECT_EQ(policy.Decide({Stage::kMainFrameResponse, "http://127.0.0.1:3000/"}), V::kRefuse);

@@ -18,6 +18,7 @@
 #include "lib/launch_options.h"
 #include "lib/navigation_policy.h"
 #include "lib/permission_policy.h"
+#include "lib/sandbox_page.h"
 #include "lib/storage_key.h"
 #include "lib/url_policy.h"
 
@@ -115,6 +116,8 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     spec.window = context.main_window;
     spec.scheme = std::string(config::kAppScheme);
     spec.trusted_origin = std::string(config::kAppOrigin);
+    spec.sandbox_scheme = std::string(config::kSandboxScheme);
+    spec.sandbox_origin = std::string(config::kSandboxOrigin);
     spec.start_uri = std::string(config::kStartUri);
     spec.user_script = context.document_start_script;
     spec.bridge_name = std::string(config::kBridgeName);
@@ -126,6 +129,7 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
     spec.notification_origins = {std::string(config::kAppOrigin)};
 
     AssetServer assets(context.assets, context.content_security_policy);
+    SandboxPageServer sandbox_pages(context.assets);
 
     // The client falls back to the same built-in provider as the page's policy when no override
     // names one.
@@ -136,7 +140,8 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
       log << "nimbrel: auth0Domain is not an origin; the identity provider's pages will not "
              "load in the window\n";
     }
-    const NavigationPolicy navigation(config::kAppOrigin, identity_provider);
+    const NavigationPolicy navigation(config::kAppOrigin, identity_provider,
+                                      config::kSandboxOrigin);
 
     std::unique_ptr<platform::SecretStore> secrets = platform.CreateSecretStore(data_dir.string());
     StorageKeyService storage_key(secrets.get(), data_dir / "keys");
@@ -165,6 +170,7 @@ int RunShell(platform::Platform& platform, const std::vector<std::string>& argv,
 
     platform::AppServices services;
     services.scheme = &assets;
+    services.sandbox_pages = &sandbox_pages;
     services.bridge = &bridge;
     services.command_lines = &deep_links;
     services.on_main_window = [&](platform::Window* window, platform::WebView* view) {

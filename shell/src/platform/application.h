@@ -28,6 +28,10 @@ struct AppSpec {
   // "app" and "app://localhost").
   std::string scheme;
   std::string trusted_origin;
+  // Second scheme and its one origin, served by AppServices::sandbox_pages (for example
+  // "app-sandbox" and "app-sandbox://localhost"); empty leaves it unregistered.
+  std::string sandbox_scheme;
+  std::string sandbox_origin;
   std::string start_uri;
   // Script run at document start in the top frame of trusted pages only.
   std::string user_script;
@@ -46,6 +50,7 @@ struct AppSpec {
 
 struct AppServices {
   SchemeHandler* scheme = nullptr;
+  SchemeHandler* sandbox_pages = nullptr;
   BridgeHandler* bridge = nullptr;
   CommandLineSink* command_lines = nullptr;
   // Told when the main window exists (and again with nullptrs when it is gone).

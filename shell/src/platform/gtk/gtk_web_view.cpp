@@ -80,6 +80,13 @@ GtkShellWebView::GtkShellWebView(const AppSpec& spec, const AppServices& service
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, spec.scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, spec.scheme.c_str());
+  if (!spec.sandbox_scheme.empty() && services_.sandbox_pages != nullptr) {
+    webkit_web_context_register_uri_scheme(context_.get(), spec.sandbox_scheme.c_str(),
+                                           OnSandboxSchemeRequest, this, nullptr);
+    // Secure, so that the app's secure page may frame it; not CORS-enabled: nothing of the app
+    // fetches from it.
+    webkit_security_manager_register_uri_scheme_as_secure(security, spec.sandbox_scheme.c_str());
+  }
 
   if (spec.automation) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
@@ -213,28 +220,38 @@ gboolean GtkShellWebView::OnTlsError(WebKitWebView*, const char* failing_uri, GT
   return FALSE;
 }
 
-bool GtkShellWebView::IsTrusted(const char* uri) const {
-  if (uri == nullptr) return false;
+namespace {
+
+// Whether `uri` is `origin` itself or a path, query or fragment under it.
+bool IsUnderOrigin(const char* uri, std::string_view origin) {
+  if (uri == nullptr || origin.empty()) return false;
   const std::string_view text(uri);
-  const std::string_view origin(spec_.trusted_origin);
   if (!text.starts_with(origin)) return false;
   const std::string_view rest = text.substr(origin.size());
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
-void GtkShellWebView::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
-  auto* self = static_cast<GtkShellWebView*>(data);
+}  // namespace
+
+bool GtkShellWebView::IsTrusted(const char* uri) const {
+  return IsUnderOrigin(uri, spec_.trusted_origin);
+}
+
+namespace {
+
+void FinishSchemeRequest(WebKitURISchemeRequest* request, std::string_view origin,
+                         SchemeHandler& handler) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  // Only our one origin is served; another host under the scheme would be a second origin with
+  // Only the one origin is served; another host under the scheme would be a second origin with
   // its own storage.
-  if (!self->IsTrusted(uri)) {
+  if (!IsUnderOrigin(uri, origin)) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such origin");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  const std::string_view target = std::string_view(uri).substr(self->spec_.trusted_origin.size());
-  SchemeResponse answer = self->services_.scheme->Handle(target);
+  const std::string_view target = std::string_view(uri).substr(origin.size());
+  SchemeResponse answer = handler.Handle(target);
 
   if (!answer.body) answer.body = std::make_shared<const std::vector<std::uint8_t>>();
   const gsize size = answer.body->size();
@@ -257,6 +274,18 @@ void GtkShellWebView::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer 
   }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void GtkShellWebView::OnSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  FinishSchemeRequest(request, self->spec_.trusted_origin, *self->services_.scheme);
+}
+
+void GtkShellWebView::OnSandboxSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<GtkShellWebView*>(data);
+  FinishSchemeRequest(request, self->spec_.sandbox_origin, *self->services_.sandbox_pages);
 }
 
 gboolean GtkShellWebView::OnBridgeMessage(WebKitUserContentManager*, JSCValue* message,

@@ -42,6 +42,7 @@ class GtkShellWebView : public WebView {
 
  private:
   static void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static void OnSandboxSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
   static gboolean OnBridgeMessage(WebKitUserContentManager* manager, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
