@@ -17,7 +17,7 @@ export function LinkPreview({ url }: { url: URL }) {
       data-testid="link-preview"
     >
       <span className={styles.linkIcon}>
-        <Icon name="link" size="lg" />
+        <Icon name="website" size="lg" />
       </span>
       <span className={styles.linkText}>
         <span className={styles.linkHost}>{host}</span>

@@ -8,7 +8,6 @@ import Blocks from 'lucide-react/icons/blocks';
 import Bookmark from 'lucide-react/icons/bookmark';
 import BuildingComplex from 'lucide-react/icons/building-complex';
 import Check from 'lucide-react/icons/check';
-import Copy from 'lucide-react/icons/copy';
 import ChevronDown from 'lucide-react/icons/chevron-down';
 import ChevronRight from 'lucide-react/icons/chevron-right';
 import ChevronUp from 'lucide-react/icons/chevron-up';
@@ -120,9 +119,8 @@ export const ICONS = {
   'arrow-up': ArrowUp,
   'chevron-up': ChevronUp,
   stop: CircleStop,
-  copy: Copy,
   reply: MessageSquare,
-  link: Globe,
+  website: Globe,
   retry: RotateCw,
   send: SendHorizontal,
 
