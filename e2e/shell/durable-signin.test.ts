@@ -77,7 +77,7 @@ describe('sign-in that lasts, in the desktop shell', () => {
     after: (app: ShellApp) => Promise<void>,
   ) => {
     const home = freshHome();
-    const first = await launchShellAgainst(service, [], home);
+    const first = await launchShellAgainst(service, [], { dataHome: home });
     try {
       await before(first);
       // Quit: its driver session no longer answers.
@@ -94,7 +94,7 @@ describe('sign-in that lasts, in the desktop shell', () => {
     } finally {
       await first.close();
     }
-    const again = await launchShellAgainst(service, [], home);
+    const again = await launchShellAgainst(service, [], { dataHome: home });
     try {
       await again.session.navigate(`${APP_ORIGIN}/`);
       await after(again);
@@ -113,7 +113,7 @@ describe('sign-in that lasts, in the desktop shell', () => {
 
   it('stays signed in when another address is opened the moment the area shows', async () => {
     for (let round = 0; round < ROUNDS; round++) {
-      const app = await launchShellAgainst(service, [], freshHome());
+      const app = await launchShellAgainst(service, [], { dataHome: freshHome() });
       try {
         await signInThen(app, `open-${round}@example.test`, `location.assign('/settings');`);
         await waitFor('the new address', async () =>

@@ -4,16 +4,18 @@ import { launchShell, type ShellApp } from './shell';
 import type { Session } from './webdriver';
 
 /**
- * Starts the shell with its API and identity provider pointed at the stand-in; in `dataHome`
- * when given, which it then leaves in place for a relaunch (the caller removes it).
+ * Starts the shell with its API and identity provider pointed at the stand-in (the API at
+ * `options.apiOrigin` instead when a test puts a front before it); in `options.dataHome` when
+ * given, which it then leaves in place for a relaunch (the caller removes it).
  */
 export function launchShellAgainst(
   service: Service,
   extraArgs: string[] = [],
-  dataHome?: string,
+  options: { dataHome?: string; apiOrigin?: string } = {},
 ): Promise<ShellApp> {
+  const { dataHome, apiOrigin = service.origin } = options;
   return launchShell(
-    ['--env', `apiUrl=${service.origin}`, '--env', `auth0Domain=${service.origin}`, ...extraArgs],
+    ['--env', `apiUrl=${apiOrigin}`, '--env', `auth0Domain=${service.origin}`, ...extraArgs],
     {},
     dataHome ? { dataHome, keepDataHome: true } : {},
   );

@@ -92,6 +92,17 @@ export class Session {
     await this.command('POST', `/element/${id}/click`, {});
   }
 
+  /** Types into the first element matching a CSS selector, as keys pressed on it. */
+  async type(selector: string, text: string): Promise<void> {
+    const found = await this.command<Record<string, string>>('POST', '/element', {
+      using: 'css selector',
+      value: selector,
+    });
+    const id = Object.values(found)[0];
+    if (!id) throw new Error(`no element ${selector}`);
+    await this.command('POST', `/element/${id}/value`, { text });
+  }
+
   async delete(): Promise<void> {
     await call(this.base, 'DELETE', this.path(''));
   }

@@ -45,8 +45,9 @@ function sourceFiles(dir: string): string[] {
 /** Literal keys of `t('key')` / `t('ns:key')` calls, in the file's `useTranslation('ns')` namespace. */
 function keysUsedIn(file: string): string[] {
   const code = readFileSync(file, 'utf8');
-  const declared = [...code.matchAll(/useTranslation\(\s*'(\w+)'/g)].map((m) => m[1]!);
-  const fileNamespace = declared.length === 1 ? declared[0]! : DEFAULT_NAMESPACE;
+  const declared = new Set([...code.matchAll(/useTranslation\(\s*'(\w+)'/g)].map((m) => m[1]!));
+  // Several components of one file may each look up texts of the same namespace.
+  const fileNamespace = declared.size === 1 ? [...declared][0]! : DEFAULT_NAMESPACE;
   return [...code.matchAll(/\bt\(\s*'([^']+)'/g)].map(({ 1: key }) =>
     key!.includes(':') ? key! : `${fileNamespace}:${key}`,
   );
@@ -54,7 +55,9 @@ function keysUsedIn(file: string): string[] {
 
 function hasEnglish(qualified: string): boolean {
   const [ns, key] = qualified.split(':') as [string, string];
-  return english.get(ns as (typeof namespaces)[number])?.has(key) === true;
+  const table = english.get(ns as (typeof namespaces)[number]);
+  // A counted text is looked up by its base key and stored by plural form ("_one", "_other").
+  return table?.has(key) === true || table?.has(`${key}_other`) === true;
 }
 
 describe('translation tables', () => {

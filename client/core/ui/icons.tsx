@@ -1,16 +1,20 @@
 import Archive from 'lucide-react/icons/archive';
+import ArrowDown from 'lucide-react/icons/arrow-down';
 import ArrowLeft from 'lucide-react/icons/arrow-left';
+import ArrowUp from 'lucide-react/icons/arrow-up';
 import AudioLines from 'lucide-react/icons/audio-lines';
 import Bell from 'lucide-react/icons/bell';
 import Blocks from 'lucide-react/icons/blocks';
 import Bookmark from 'lucide-react/icons/bookmark';
 import BuildingComplex from 'lucide-react/icons/building-complex';
 import Check from 'lucide-react/icons/check';
-import Copy from 'lucide-react/icons/copy';
 import ChevronDown from 'lucide-react/icons/chevron-down';
 import ChevronRight from 'lucide-react/icons/chevron-right';
+import ChevronUp from 'lucide-react/icons/chevron-up';
 import CircleCheck from 'lucide-react/icons/circle-check';
 import CircleExclamationPoint from 'lucide-react/icons/circle-exclamation-point';
+import CircleStop from 'lucide-react/icons/circle-stop';
+import Copy from 'lucide-react/icons/copy';
 import Download from 'lucide-react/icons/download';
 import Ellipsis from 'lucide-react/icons/ellipsis';
 import ExternalLink from 'lucide-react/icons/external-link';
@@ -24,6 +28,7 @@ import FileSpreadsheet from 'lucide-react/icons/file-spreadsheet';
 import FileText from 'lucide-react/icons/file-text';
 import FileType from 'lucide-react/icons/file-type';
 import Folder from 'lucide-react/icons/folder';
+import Globe from 'lucide-react/icons/globe';
 import Hash from 'lucide-react/icons/hash';
 import Info from 'lucide-react/icons/info';
 import Languages from 'lucide-react/icons/languages';
@@ -32,6 +37,7 @@ import Lock from 'lucide-react/icons/lock';
 import LogOut from 'lucide-react/icons/log-out';
 import Maximize2 from 'lucide-react/icons/maximize-2';
 import MessageCircleMore from 'lucide-react/icons/message-circle-more';
+import MessageSquare from 'lucide-react/icons/message-square';
 import MessagesSquare from 'lucide-react/icons/messages-square';
 import Minus from 'lucide-react/icons/minus';
 import Monitor from 'lucide-react/icons/monitor';
@@ -41,15 +47,17 @@ import PanelLeftClose from 'lucide-react/icons/panel-left-close';
 import PanelLeftOpen from 'lucide-react/icons/panel-left-open';
 import Plus from 'lucide-react/icons/plus';
 import Presentation from 'lucide-react/icons/presentation';
+import RotateCw from 'lucide-react/icons/rotate-cw';
 import Search from 'lucide-react/icons/search';
+import SendHorizontal from 'lucide-react/icons/send-horizontal';
 import Settings from 'lucide-react/icons/settings';
 import Share2 from 'lucide-react/icons/share-2';
 import Sparkles from 'lucide-react/icons/sparkles';
 import Square from 'lucide-react/icons/square';
-import SquaresIntersect from 'lucide-react/icons/squares-intersect';
 import SquareArrowUpRightExit from 'lucide-react/icons/square-arrow-up-right-exit';
 import SquarePen from 'lucide-react/icons/square-pen';
 import SquarePlay from 'lucide-react/icons/square-play';
+import SquaresIntersect from 'lucide-react/icons/squares-intersect';
 import Star from 'lucide-react/icons/star';
 import Sun from 'lucide-react/icons/sun';
 import Table from 'lucide-react/icons/table';
@@ -105,6 +113,16 @@ export const ICONS = {
   success: CircleCheck,
   warning: TriangleExclamationPoint,
   error: CircleExclamationPoint,
+
+  // Conversations: scrolling the list, stopping an answer, copying output, threads, links
+  'arrow-down': ArrowDown,
+  'arrow-up': ArrowUp,
+  'chevron-up': ChevronUp,
+  stop: CircleStop,
+  reply: MessageSquare,
+  website: Globe,
+  retry: RotateCw,
+  send: SendHorizontal,
 
   // Rooms, by the section they belong to or by their kind
   lock: Lock,

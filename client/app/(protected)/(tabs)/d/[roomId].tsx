@@ -1,12 +1,3 @@
-import { ComposerArea } from '../../../../conversations/ComposerArea';
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
-import styles from '../../../../conversations/RoomScreen.module.css';
+import { RoomScreen } from '../../../../rooms/screen/RoomScreen';
 
-export default function DirectMessageRoomScreen() {
-  return (
-    <div className={styles.room}>
-      <PendingScreen title="Direct message" icon="message-dots-circle" />
-      <ComposerArea />
-    </div>
-  );
-}
+export default RoomScreen;

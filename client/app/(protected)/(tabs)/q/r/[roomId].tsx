@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../../core/ui/PendingScreen';
+import { RoomScreen } from '../../../../../rooms/screen/RoomScreen';
 
-export default function SearchRoomScreen() {
-  return <PendingScreen title="Search result" icon="search" />;
-}
+export default RoomScreen;

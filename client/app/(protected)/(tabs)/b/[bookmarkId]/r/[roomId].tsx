@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../../../core/ui/PendingScreen';
+import { RoomScreen } from '../../../../../../rooms/screen/RoomScreen';
 
-export default function BookmarkRoomScreen() {
-  return <PendingScreen title="Bookmark" icon="bookmark" />;
-}
+export default RoomScreen;

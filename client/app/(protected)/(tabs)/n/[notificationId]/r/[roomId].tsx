@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../../../core/ui/PendingScreen';
+import { RoomScreen } from '../../../../../../rooms/screen/RoomScreen';
 
-export default function NotificationRoomScreen() {
-  return <PendingScreen title="Activity" icon="bell" />;
-}
+export default RoomScreen;

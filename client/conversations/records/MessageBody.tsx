@@ -1,0 +1,156 @@
+import { memo, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useTranslation } from '../../core/i18n/useTranslation';
+import { Icon } from '../../core/ui';
+import type { ContentPart } from '../messages/messageRecord';
+import { COMPACT_SUBTYPES, layoutBody, type BodySegment, type BodyStep } from './bodySegments';
+import { firstExternalLink } from './linkPreview';
+import { LinkPreview } from './LinkPreview';
+import { MessageAttachments } from './MessageAttachments';
+import { MessageTextBlock } from './MessageTextBlock';
+import { OutputBox } from './OutputBox';
+import { PendingDots } from './PendingDots';
+import { QuestionCard } from './QuestionCard';
+import styles from './MessageBody.module.css';
+
+interface SegmentContext {
+  streaming: boolean;
+  lastKey: number | undefined;
+  triggeringMessageId?: string | null;
+  onAnswer(triggeringMessageId: string, answer: string): void;
+}
+
+function Segment({ segment, context }: { segment: BodySegment; context: SegmentContext }) {
+  switch (segment.kind) {
+    case 'code':
+      return (
+        <MessageTextBlock
+          kind="code"
+          text={segment.code}
+          language={segment.language}
+          streaming={context.streaming && segment.key === context.lastKey}
+        />
+      );
+    case 'result':
+      return <OutputBox outcome={segment.outcome} output={segment.output} />;
+    case 'question':
+      return (
+        <QuestionCard
+          text={segment.text}
+          questionId={segment.questionId}
+          options={segment.options}
+          fields={segment.fields}
+          triggeringMessageId={context.triggeringMessageId}
+          streaming={context.streaming}
+          onAnswer={context.onAnswer}
+        />
+      );
+    case 'text':
+      if (segment.msgType && COMPACT_SUBTYPES.has(segment.msgType)) {
+        return (
+          <div className={styles.compact} data-subtype={segment.msgType}>
+            {segment.text}
+          </div>
+        );
+      }
+      return <MessageTextBlock text={segment.text} streaming={context.streaming} />;
+  }
+}
+
+function Segments({ list, context }: { list: readonly BodySegment[]; context: SegmentContext }) {
+  return list.map((segment) => <Segment key={segment.key} segment={segment} context={context} />);
+}
+
+/** Keeps a scroll area at its end while `follow` holds and its content grows. */
+function useFollowEnd(follow: boolean, content: unknown) {
+  const ref = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (follow && element) element.scrollTop = element.scrollHeight;
+  }, [follow, content]);
+  return ref;
+}
+
+function StepBlock({ step, context }: { step: BodyStep; context: SegmentContext }) {
+  const { t } = useTranslation('chats');
+  // Open while the agent works on it, closed once done; the user's choice inverts that.
+  const [toggled, setToggled] = useState(false);
+  const expanded = !step.complete !== toggled;
+  const follow = !step.complete && context.streaming;
+  const scroller = useFollowEnd(follow && expanded, step.items);
+  return (
+    <>
+      <div className={styles.step} data-testid="step" data-complete={step.complete}>
+        <button
+          type="button"
+          className={styles.stepHeader}
+          aria-expanded={expanded}
+          onClick={() => setToggled((value) => !value)}
+        >
+          <Icon name={expanded ? 'chevron-down' : 'chevron-right'} size="sm" />
+          <span className={styles.stepSummary}>{step.summary || t('steps.working')}</span>
+          {step.complete && (
+            <span className={styles.stepDone}>
+              <Icon name="check" size="sm" />
+              {t('steps.done')}
+            </span>
+          )}
+        </button>
+        {expanded && step.items.length > 0 && (
+          <div className={styles.stepItems} ref={scroller}>
+            <Segments list={step.items} context={context} />
+          </div>
+        )}
+      </div>
+      <Segments list={step.between} context={context} />
+    </>
+  );
+}
+
+export interface MessageBodyProps {
+  content: readonly ContentPart[];
+  /** The agent is still writing this record. */
+  streaming: boolean;
+  triggeringMessageId?: string | null;
+  onAnswer(triggeringMessageId: string, answer: string): void;
+}
+
+/**
+ * A message's body: its text in segments (formatted text, code, program output, questions),
+ * grouped into the agent's steps when it reports them, then its attachments and a card for its
+ * first outside link.
+ */
+export const MessageBody = memo(function MessageBody({
+  content,
+  streaming,
+  triggeringMessageId,
+  onAnswer,
+}: MessageBodyProps) {
+  const layout = useMemo(() => layoutBody(content), [content]);
+  const link = useMemo(
+    () => (streaming ? undefined : firstExternalLink(content)),
+    [content, streaming],
+  );
+  const context: SegmentContext = {
+    streaming,
+    lastKey: layout.lastKey,
+    triggeringMessageId,
+    onAnswer,
+  };
+  const lastPart = content.at(-1);
+  // While streaming, dots say more is coming: after the last step, or when the newest part is
+  // finished (or nothing has come yet) and the next has not started.
+  const waiting =
+    streaming && (layout.steps.length > 0 || !lastPart || lastPart.isComplete === true);
+  return (
+    <div className={styles.body} data-testid="message-body">
+      <Segments list={layout.before} context={context} />
+      {layout.steps.map((step) => (
+        <StepBlock key={step.key} step={step} context={context} />
+      ))}
+      <Segments list={layout.after} context={context} />
+      {waiting && <PendingDots tone="pending" />}
+      {layout.mediaBlock.length > 0 && <MessageAttachments parts={layout.mediaBlock} />}
+      {link && <LinkPreview url={link} />}
+    </div>
+  );
+});

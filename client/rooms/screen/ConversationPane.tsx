@@ -1,0 +1,64 @@
+import { useEffect } from 'react';
+import { useTranslation } from '../../core/i18n/useTranslation';
+import { ComposerArea } from '../../conversations/ComposerArea';
+import { ConversationList } from '../../conversations/view/ConversationList';
+import { useConversation, type ConversationTarget } from '../../conversations/view/useConversation';
+import { isRoomAccessLost } from '../roomAccess';
+import { ThreadHeader } from './ThreadHeader';
+import styles from './RoomScreen.module.css';
+
+interface PaneProps {
+  target: ConversationTarget;
+  /** The history says the room is gone or closed to the user. */
+  onAccessLost(): void;
+  /** The agent model the composer sends for. */
+  mode: string;
+  roomName?: string;
+  onOpenThread(threadRootId: string): void;
+  /** Thread views: what their header does. */
+  thread?: {
+    onBack(): void;
+    onOpenFiles(): void;
+    onMarkRead(threadRootId: string, messageId: string): void;
+  };
+}
+
+/** One conversation view with its message box: the room, or a thread of it under its header. */
+export function ConversationPane({
+  target,
+  mode,
+  roomName,
+  onOpenThread,
+  onAccessLost,
+  thread,
+}: PaneProps) {
+  const { t } = useTranslation('chats');
+  const conversation = useConversation(target, t('list.greeting'));
+  const threadRootId = target.threadRootId;
+  const latest = conversation.items.at(-1);
+  const error = conversation.snapshot.error;
+  useEffect(() => {
+    if (isRoomAccessLost(error)) onAccessLost();
+  }, [error, onAccessLost]);
+  return (
+    <div className={styles.pane} data-testid={threadRootId ? 'thread-view' : 'room-view'}>
+      {threadRootId && thread && (
+        <ThreadHeader
+          roomId={target.roomId}
+          threadRootId={threadRootId}
+          roomName={roomName}
+          latestReplyId={latest && !latest.isEphemeral ? latest.id : undefined}
+          onBack={thread.onBack}
+          onOpenFiles={thread.onOpenFiles}
+          onMarkRead={(messageId) => thread.onMarkRead(threadRootId, messageId)}
+        />
+      )}
+      <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
+      <ComposerArea
+        controller={conversation.controller}
+        mode={mode}
+        placeholder={threadRootId ? t('composer.replyPlaceholder') : undefined}
+      />
+    </div>
+  );
+}
