@@ -8,6 +8,7 @@ import BuildingComplex from 'lucide-react/icons/building-complex';
 import Check from 'lucide-react/icons/check';
 import Copy from 'lucide-react/icons/copy';
 import ChevronDown from 'lucide-react/icons/chevron-down';
+import CircleArrowUp from 'lucide-react/icons/circle-arrow-up';
 import ChevronRight from 'lucide-react/icons/chevron-right';
 import CircleCheck from 'lucide-react/icons/circle-check';
 import CircleExclamationPoint from 'lucide-react/icons/circle-exclamation-point';
@@ -139,6 +140,9 @@ export const ICONS = {
   'table-extracted': FileSpreadsheet,
   'word-file': FilePen,
   'audio-recorder': AudioLines,
+
+  // The message box: sending
+  'message-send': CircleArrowUp,
 } as const satisfies Record<string, LucideIcon>;
 
 export type IconName = keyof typeof ICONS;
