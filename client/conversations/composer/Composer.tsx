@@ -30,8 +30,10 @@ import {
   editableText,
   enterEdit,
   MAX_LENGTH,
+  isEditUnchanged,
   sendBlock,
   type AttachmentMap,
+  type SendConditions,
   type EditableMessage,
 } from './composerState';
 import {
@@ -48,7 +50,7 @@ import { MentionSearch, type MentionSearchFn } from './MentionSearch';
 import { findActiveTrigger, type ActiveTrigger } from './mentionTrigger';
 import { htmlToMarkdown } from './pasteHtml';
 import { buildSendPayload } from './sendPayload';
-import { ComposerFields } from './ComposerFields';
+import { ComposerFields, type ComposerFieldsState } from './ComposerFields';
 import { MentionSuggestions, suggestionRows, type SuggestionRow } from './MentionSuggestions';
 import { TypingSignal } from './TypingSignal';
 
@@ -112,6 +114,26 @@ function caretLeft(container: HTMLElement | null): number {
   return Math.max(0, Math.min(rect.left - box.left, box.width - 320));
 }
 
+function conditionsOf(
+  state: ComposerFieldsState,
+  props: Pick<ComposerProps, 'canSend' | 'controller' | 'disabled' | 'editingMessage'>,
+): SendConditions {
+  return {
+    text: state.text,
+    attachments: state.attachments,
+    canSendInView: props.canSend && props.controller !== null,
+    disabled: props.disabled,
+    editing: props.editingMessage ?? null,
+  };
+}
+
+/** What the box draws of its text: whether it is empty, blank, or the edited message unchanged. */
+function textShapeOf(state: ComposerFieldsState, editing: EditableMessage | null): string {
+  const blank = state.text.trim() === '';
+  const unchanged = editing ? isEditUnchanged(editing, state.text, state.attachments) : false;
+  return `${state.text === '' ? 'empty' : blank ? 'blank' : 'text'}${unchanged ? '-unchanged' : ''}`;
+}
+
 /**
  * The message box. The field is a Lexical editor in plain-text mode: it gives undo and redo,
  * input-method composition and atomic mention tokens (a token node is removed by one Backspace),
@@ -129,19 +151,23 @@ export function Composer(props: ComposerProps) {
   const latest = useLatestValue(props);
   const fieldRef = useRef<HTMLDivElement>(null);
   const boxRef = useRef<HTMLDivElement>(null);
-  const [text, setText] = useState('');
   const [fields] = useState(
     () =>
       new ComposerFields({
+        text: '',
         attachments: EMPTY,
         isBroadcast: false,
         model: restoreModel(DraftsStore.get(), roomId, threadRootId, props.roomDefaultModel),
       }),
   );
-  const { attachments, isBroadcast, model } = useSyncExternalStore(
-    fields.subscribe,
-    fields.getState,
+  const attachments = useSyncExternalStore(fields.subscribe, () => fields.getState().attachments);
+  const isBroadcast = useSyncExternalStore(fields.subscribe, () => fields.getState().isBroadcast);
+  const model = useSyncExternalStore(fields.subscribe, () => fields.getState().model);
+  // A key press changes the text; the box redraws only when what it shows of the text changes.
+  const textShape = useSyncExternalStore(fields.subscribe, () =>
+    textShapeOf(fields.getState(), editingMessage),
   );
+  const empty = textShape.startsWith('empty');
   const [suggestions, setSuggestions] = useState<OpenSuggestions | null>(null);
   const key = draftKey(roomId, threadRootId);
 
@@ -185,38 +211,21 @@ export function Composer(props: ComposerProps) {
     [suggestions, searchState.results],
   );
 
-  const sendConditions = {
-    text,
-    attachments,
-    canSendInView: props.canSend && props.controller !== null,
-    disabled: props.disabled,
-    editing: editingMessage,
-  };
+  const sendConditions = conditionsOf(fields.getState(), props);
   const sendable = canSendNow(sendConditions);
   const block = sendBlock(sendConditions);
 
   // Everything the editor's command handlers read, current as of the last render.
-  const live = useLatestValue({
-    text,
-    attachments,
-    isBroadcast,
-    model,
-    key,
-    rows,
-    suggestions,
-    sendable,
-    enterBehavior,
-  });
+  const live = useLatestValue({ key, rows, suggestions, enterBehavior });
 
   function clearField(): void {
     editor.update(() => $writeMarkup(''), { tag: RESTORE_TAG, discrete: true });
-    setText('');
-    fields.update({ attachments: EMPTY, isBroadcast: false });
+    fields.update({ text: '', attachments: EMPTY, isBroadcast: false });
   }
 
   function send(): void {
-    const now = live.get();
-    if (!now.sendable) return;
+    const now = { ...fields.getState(), key: live.get().key };
+    if (!canSendNow(conditionsOf(now, latest.get()))) return;
     const { controller, onEditingChange, onSent, editingMessage: editing } = latest.get();
     try {
       if (!controller) return;
@@ -287,7 +296,7 @@ export function Composer(props: ComposerProps) {
         const changed = dirtyElements.size > 0 || dirtyLeaves.size > 0;
         editorState.read(() => {
           const markup = $readMarkup();
-          setText(markup);
+          fields.update({ text: markup });
           const before = $textBeforeCaret();
           const enabled = latest.get().showMentionActions === false ? NO_TRIGGERS : PEOPLE_ONLY;
           const trigger = before && !restoring ? findActiveTrigger(before.text, enabled) : null;
@@ -303,8 +312,7 @@ export function Composer(props: ComposerProps) {
           if (restoring || !changed) return;
           typing.textChanged(markup.trim());
           if (!latest.get().editingMessage && latest.get().showMentionActions !== false) {
-            const now = live.get();
-            keeper.changed(now.key, markup, now.attachments);
+            keeper.changed(live.get().key, markup, fields.getState().attachments);
           }
         });
       }),
@@ -316,7 +324,7 @@ export function Composer(props: ComposerProps) {
           if (
             event.key === 'ArrowUp' &&
             !now.suggestions &&
-            now.text === '' &&
+            fields.getState().text === '' &&
             !props.editingMessage
           ) {
             const last = props.lastOwnMessage?.();
@@ -399,7 +407,7 @@ export function Composer(props: ComposerProps) {
       unregister();
       editor.setRootElement(null);
     };
-  }, [editor, latest, live, actions, keeper, typing, search]);
+  }, [editor, fields, latest, live, actions, keeper, typing, search]);
 
   // Each room and thread has its own draft: write the old one, read the new one.
   useEffect(() => {
@@ -450,7 +458,7 @@ export function Composer(props: ComposerProps) {
 
   const isThread = Boolean(threadRootId);
   const expanded =
-    isThread || text !== '' || Object.keys(attachments).length > 0 || editingMessage !== null;
+    isThread || !empty || Object.keys(attachments).length > 0 || editingMessage !== null;
   const sendLabel =
     block === 'uploading'
       ? t('waitForUploads')
@@ -509,7 +517,7 @@ export function Composer(props: ComposerProps) {
           spellCheck
           data-testid="composer-input"
         />
-        {text === '' && (
+        {empty && (
           <div className={styles.placeholder} aria-hidden="true">
             {placeholder}
           </div>

@@ -2,6 +2,8 @@ import type { AttachmentMap } from './composerState';
 
 /** What the box holds besides the field's text. */
 export interface ComposerFieldsState {
+  /** The field's text with mention markup. */
+  text: string;
   attachments: AttachmentMap;
   model: string;
   /** In a thread: also show the reply in the room. */
