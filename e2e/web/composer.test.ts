@@ -117,6 +117,26 @@ describe('the message box in Chromium', () => {
     await page.getByTestId('composer-cancel-edit').click();
     expect(await shown()).toBe('');
 
+    // Pasted HTML arrives as Markdown; a script link and a handler do not survive.
+    await field().click();
+    await field().evaluate((element) => {
+      const data = new DataTransfer();
+      data.setData(
+        'text/html',
+        '<table><tr><td>a</td><td><b>b</b></td></tr></table><a href="javascript:alert(1)" onclick="alert(2)">x</a><img src=x onerror="window.pwned=1">',
+      );
+      data.setData('text/plain', 'a b x');
+      element.dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+      );
+    });
+    expect(await shown()).toBe('| a | **b** |\n\nx');
+    expect(
+      await page.evaluate(() => (window as unknown as { pwned?: number }).pwned),
+    ).toBeUndefined();
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Backspace');
+
     // Enter that confirms a candidate (key code 229) must not send.
     await field().click();
     await page.keyboard.type('kana');
