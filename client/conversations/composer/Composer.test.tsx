@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DraftsStore, EnterKeyBehaviorStore, UserStore } from '../../core/stores/namedStores';
 import { installMemoryStorage } from '../../core/stores/testing';
 import { Composer, type ComposerChat, type ComposerProps } from './Composer';
-import type { EditableMessage } from './composerState';
+import { MAX_LENGTH, type EditableMessage } from './composerState';
 import { MENTION_SEARCH_DELAY_MS } from './MentionSearch';
 
 function fakeChat() {
@@ -103,6 +103,15 @@ describe('Composer', () => {
     press('Enter');
     expect(chat.handleSendMessage).toHaveBeenCalledTimes(1);
     expect(shown()).toBe('   ');
+  });
+
+  it('drops typing past the length limit', () => {
+    setup();
+    type('x'.repeat(MAX_LENGTH - 1));
+    type('y');
+    type('z');
+    expect(shown()).toHaveLength(MAX_LENGTH);
+    expect(shown().endsWith('xy')).toBe(true);
   });
 
   it('with the "newline" preference, Enter breaks the line and Ctrl+Enter sends', () => {

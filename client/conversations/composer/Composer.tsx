@@ -10,6 +10,7 @@ import {
   INSERT_LINE_BREAK_COMMAND,
   KEY_DOWN_COMMAND,
   PASTE_COMMAND,
+  RootNode,
   type LexicalEditor,
 } from 'lexical';
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
@@ -291,11 +292,20 @@ export function Composer(props: ComposerProps) {
     const unregister = mergeRegister(
       registerPlainText(editor),
       registerHistory(editor, createEmptyHistoryState(), 300),
+      // Typing past the length limit loses the characters just typed (pasting is capped before).
+      editor.registerNodeTransform(RootNode, () => {
+        const excess = $readMarkup().length - MAX_LENGTH;
+        if (excess <= 0) return;
+        const before = $textBeforeCaret();
+        if (before && before.offset >= excess) {
+          before.node.spliceText(before.offset - excess, excess, '', true);
+        }
+      }),
       editor.registerUpdateListener(({ editorState, tags, dirtyElements, dirtyLeaves }) => {
         const restoring = tags.has(RESTORE_TAG);
         const changed = dirtyElements.size > 0 || dirtyLeaves.size > 0;
+        const markup = editorState.read($readMarkup);
         editorState.read(() => {
-          const markup = $readMarkup();
           fields.update({ text: markup });
           const before = $textBeforeCaret();
           const enabled = latest.get().showMentionActions === false ? NO_TRIGGERS : PEOPLE_ONLY;
