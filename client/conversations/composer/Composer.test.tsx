@@ -3,7 +3,9 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { $getRoot, $getSelection, $isRangeSelection, type LexicalEditor } from 'lexical';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DraftsStore, EnterKeyBehaviorStore, UserStore } from '../../core/stores/namedStores';
+import { startLanguage } from '../../core/i18n/languageController';
 import { installMemoryStorage } from '../../core/stores/testing';
+import { toastStore } from '../../core/ui/toastStore';
 import { Composer, type ComposerChat, type ComposerProps } from './Composer';
 import { MAX_LENGTH, type EditableMessage } from './composerState';
 import { MENTION_SEARCH_DELAY_MS } from './MentionSearch';
@@ -103,6 +105,24 @@ describe('Composer', () => {
     press('Enter');
     expect(chat.handleSendMessage).toHaveBeenCalledTimes(1);
     expect(shown()).toBe('   ');
+  });
+
+  it('keeps the text and says so when the send handler throws', async () => {
+    vi.useRealTimers();
+    await startLanguage();
+    vi.useFakeTimers();
+    const { chat } = setup();
+    chat.handleSendMessage.mockImplementation(() => {
+      throw new Error('socket gone');
+    });
+    const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    type('keep me');
+    press('Enter');
+    expect(shown()).toBe('keep me');
+    expect(log).toHaveBeenCalledWith('Failed to send message:', expect.any(Error));
+    expect(toastStore.getToasts()).toEqual([
+      expect.objectContaining({ type: 'error', title: 'Error', message: 'Failed to send message' }),
+    ]);
   });
 
   it('drops typing past the length limit', () => {
