@@ -2,12 +2,11 @@
 // in headless Chromium: the Event Timing duration of each key press (input to next paint, as the
 // browser reports it from 16 ms up) and, per key, the time from the keydown's time stamp to the
 // frame after it. Also counts the draft writes during the typing burst.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchBenchChromium, serveFiles } from './loopback.mjs';
 import { build } from 'vite';
 
 const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -31,27 +30,8 @@ try {
     publicDir: false,
     build: { outDir: out, emptyOutDir: true, target: 'es2022' },
   });
-  const server = createServer((req, res) => {
-    const rel = req.url === '/' ? 'index.html' : req.url.slice(1);
-    let body;
-    try {
-      body = readFileSync(path.join(out, rel));
-    } catch {
-      return void res.writeHead(404).end();
-    }
-    const type = rel.endsWith('.html')
-      ? 'text/html'
-      : rel.endsWith('.css')
-        ? 'text/css'
-        : 'text/javascript';
-    res.writeHead(200, { 'content-type': type }).end(body);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const browser = await chromium.launch({
-    executablePath: '/usr/lib/chromium/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  const site = await serveFiles((url) => path.join(out, url === '/' ? 'index.html' : url));
+  const browser = await launchBenchChromium();
   try {
     const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
     await page.addInitScript(
@@ -83,7 +63,7 @@ try {
       },
       { 'room-1:root': { message: process.env.EMPTY_DRAFT ? '' : draftText(), attachments: {} } },
     );
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(`${site.origin}/`);
     const field = page.getByTestId('composer-input');
     await field.click();
     await page.keyboard.press('Control+End');
@@ -110,7 +90,7 @@ try {
     );
   } finally {
     await browser.close();
-    server.close();
+    site.close();
   }
 } finally {
   rmSync(out, { recursive: true, force: true });
