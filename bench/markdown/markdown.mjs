@@ -7,13 +7,12 @@
 // The machine is shared, so besides wall-clock time each figure is also taken from CPU time:
 // the Node process's, and Chromium's main-thread time (DevTools "ThreadTime").
 //   node bench/markdown/markdown.mjs
-import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { chromium } from 'playwright-core';
 import { bundleClientModules, ROOT } from '../client/bundle.mjs';
+import { launchBenchChromium, serveFiles } from '../client/loopback.mjs';
 
 const MARKDOWN = path.join(ROOT, 'client/content/markdown');
 const ANSWER = readFileSync(path.join(MARKDOWN, 'testing/fixtures/agent-answer.md'), 'utf8');
@@ -136,34 +135,13 @@ try {
 
   // Chromium: the same harness from a loopback origin.
   writeFileSync(path.join(out, 'harness', 'index.html'), '<!doctype html><title>bench</title>');
-  const server = createServer((req, res) => {
-    const file =
-      req.url === '/markdown.wasm'
-        ? WASM
-        : path.join(out, 'harness', req.url === '/' ? 'index.html' : req.url);
-    let body;
-    try {
-      body = readFileSync(file);
-    } catch {
-      res.writeHead(404).end();
-      return;
-    }
-    const type = file.endsWith('.js')
-      ? 'text/javascript'
-      : file.endsWith('.wasm')
-        ? 'application/wasm'
-        : 'text/html';
-    res.writeHead(200, { 'content-type': type }).end(body);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const browser = await chromium.launch({
-    executablePath: '/usr/lib/chromium/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  const site = await serveFiles((url) =>
+    url === '/markdown.wasm' ? WASM : path.join(out, 'harness', url === '/' ? 'index.html' : url),
+  );
+  const browser = await launchBenchChromium();
   try {
     const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(`${site.origin}/`);
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
     const threadMs = async () => {
@@ -185,7 +163,7 @@ try {
     table(`Chromium ${browser.version()} (headless)`, results);
   } finally {
     await browser.close();
-    server.close();
+    site.close();
   }
 } finally {
   rmSync(out, { recursive: true, force: true });

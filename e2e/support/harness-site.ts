@@ -31,7 +31,8 @@ export async function serveHarness(outDir: string, runtimeEnv: () => Record<stri
         res.writeHead(200, { 'Content-Type': 'text/html' });
         return void res.end(bytes.toString('utf8').replace('<head>', `<head>${script}`));
       }
-      res.writeHead(200, { 'Content-Type': 'text/javascript' });
+      const type = file.endsWith('.css') ? 'text/css' : 'text/javascript';
+      res.writeHead(200, { 'Content-Type': type });
       res.end(bytes);
     })();
   });

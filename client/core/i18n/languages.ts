@@ -32,6 +32,7 @@ export const namespaces = [
   'app',
   'automation',
   'chats',
+  'composer',
   'connectors',
   'contacts',
   'fileSystem',

@@ -9,6 +9,7 @@ import Bookmark from 'lucide-react/icons/bookmark';
 import BuildingComplex from 'lucide-react/icons/building-complex';
 import Check from 'lucide-react/icons/check';
 import ChevronDown from 'lucide-react/icons/chevron-down';
+import CircleArrowUp from 'lucide-react/icons/circle-arrow-up';
 import ChevronRight from 'lucide-react/icons/chevron-right';
 import ChevronUp from 'lucide-react/icons/chevron-up';
 import CircleCheck from 'lucide-react/icons/circle-check';
@@ -157,6 +158,9 @@ export const ICONS = {
   'table-extracted': FileSpreadsheet,
   'word-file': FilePen,
   'audio-recorder': AudioLines,
+
+  // The message box: sending
+  'message-send': CircleArrowUp,
 } as const satisfies Record<string, LucideIcon>;
 
 export type IconName = keyof typeof ICONS;

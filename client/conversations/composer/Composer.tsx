@@ -1,0 +1,574 @@
+import { createEmptyHistoryState, registerHistory } from '@lexical/history';
+import { registerPlainText } from '@lexical/plain-text';
+import { mergeRegister } from '@lexical/utils';
+import {
+  $getSelection,
+  $isRangeSelection,
+  CLEAR_HISTORY_COMMAND,
+  COMMAND_PRIORITY_HIGH,
+  createEditor,
+  INSERT_LINE_BREAK_COMMAND,
+  KEY_DOWN_COMMAND,
+  PASTE_COMMAND,
+  RootNode,
+  type LexicalEditor,
+} from 'lexical';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useTranslation } from '../../core/i18n/useTranslation';
+import { DraftsStore, EnterKeyBehaviorStore } from '../../core/stores/namedStores';
+import { Choice, IconButton, Select } from '../../core/ui';
+import { showToast } from '../../core/ui/toastStore';
+import { MODEL_OPTIONS } from '../../rooms/agentModels';
+import { searchRoomMentions } from '../../rooms/roomsApi';
+import type { RoomChatController } from '../chat/RoomChatController';
+import { generateEphemeralId } from '../messages/messageIds';
+import { globalScheduler } from '../realtime/gatewayEnvironment';
+import { useLatestValue } from '../useLatestValue';
+import styles from './Composer.module.css';
+import { decideComposerKey } from './composerKeys';
+import {
+  canSend as canSendNow,
+  editableText,
+  enterEdit,
+  MAX_LENGTH,
+  isEditUnchanged,
+  sendBlock,
+  type AttachmentMap,
+  type SendConditions,
+  type EditableMessage,
+} from './composerState';
+import {
+  $readMarkup,
+  $replaceKeywordWithMention,
+  $textBeforeCaret,
+  $writeMarkup,
+} from './editorText';
+import { DraftKeeper, draftKey, restoreModel } from './drafts';
+import { readMentionCandidates } from './mentionCandidates';
+import { EMentionTriggerSymbol, markupToPlainText } from './mentionMarkup';
+import { MentionNode, setMentionClassName } from './MentionNode';
+import { MentionSearch, type MentionSearchFn } from './MentionSearch';
+import { findActiveTrigger, type ActiveTrigger } from './mentionTrigger';
+import { htmlToMarkdown } from './pasteHtml';
+import { buildSendPayload } from './sendPayload';
+import { ComposerFields, type ComposerFieldsState } from './ComposerFields';
+import { MentionSuggestions, suggestionRows, type SuggestionRow } from './MentionSuggestions';
+import { TypingSignal } from './TypingSignal';
+
+/** What the message box needs of the room's chat controller. */
+export type ComposerChat = Pick<
+  RoomChatController,
+  'handleSendMessage' | 'handleEditMessage' | 'handleSendTypingStarted' | 'handleSendTypingStopped'
+>;
+
+export interface ComposerProps {
+  roomId: string;
+  /** The thread this box replies in; absent in the room itself. */
+  threadRootId?: string | null;
+  /** The room's workspace, for the people search. */
+  workspaceId?: string;
+  controller: ComposerChat | null;
+  /** Whether the view may send now (connected; a new direct message has a recipient). */
+  canSend: boolean;
+  placeholder?: string;
+  /** The room's default agent model (its channel settings); unknown values mean the default. */
+  roomDefaultModel?: unknown;
+  /** False on the landing page: no mentions, no drafts. */
+  showMentionActions?: boolean;
+  /** Whether sent messages may use connectors (a private agent thread with the feature on). */
+  enableConnectors?: boolean;
+  /** The room's name, for "Also send to …" in a thread. */
+  channelName?: string;
+  /** The message being edited, or null; the view owns it so a message's Edit action can set it. */
+  editingMessage?: EditableMessage | null;
+  onEditingChange?: (message: EditableMessage | null) => void;
+  /** The user's last message here, for ArrowUp in an empty box. */
+  lastOwnMessage?: () => EditableMessage | null;
+  /** Called after each send with the client message id (the view scrolls to the end). */
+  onSent?: (clientMessageId: string) => void;
+  /** People search; the room's mention search by default. */
+  searchPeople?: MentionSearchFn;
+  disabled?: boolean;
+}
+
+const PEOPLE_ONLY: ReadonlySet<EMentionTriggerSymbol> = new Set([EMentionTriggerSymbol.People]);
+const NO_TRIGGERS: ReadonlySet<EMentionTriggerSymbol> = new Set();
+const EMPTY: AttachmentMap = Object.freeze({});
+/** A tag on updates the box makes itself (restoring a draft, entering an edit), not typing. */
+const RESTORE_TAG = 'composer-restore';
+
+interface OpenSuggestions {
+  trigger: ActiveTrigger;
+  selected: number;
+  /** Caret position relative to the box, where the list is placed. */
+  left: number;
+}
+
+function caretLeft(container: HTMLElement | null): number {
+  const selection = globalThis.getSelection?.();
+  if (!container || !selection || selection.rangeCount === 0) return 0;
+  const range = selection.getRangeAt(0);
+  // Not every DOM implementation measures ranges (test documents do not).
+  if (typeof range.getBoundingClientRect !== 'function') return 0;
+  const rect = range.getBoundingClientRect();
+  const box = container.getBoundingClientRect();
+  return Math.max(0, Math.min(rect.left - box.left, box.width - 320));
+}
+
+function conditionsOf(
+  state: ComposerFieldsState,
+  props: Pick<ComposerProps, 'canSend' | 'controller' | 'disabled' | 'editingMessage'>,
+): SendConditions {
+  return {
+    text: state.text,
+    attachments: state.attachments,
+    canSendInView: props.canSend && props.controller !== null,
+    disabled: props.disabled,
+    editing: props.editingMessage ?? null,
+  };
+}
+
+/** What the box draws of its text: whether it is empty, blank, or the edited message unchanged. */
+function textShapeOf(state: ComposerFieldsState, editing: EditableMessage | null): string {
+  const blank = state.text.trim() === '';
+  const unchanged = editing ? isEditUnchanged(editing, state.text, state.attachments) : false;
+  return `${state.text === '' ? 'empty' : blank ? 'blank' : 'text'}${unchanged ? '-unchanged' : ''}`;
+}
+
+/**
+ * The message box. The field is a Lexical editor in plain-text mode: it gives undo and redo,
+ * input-method composition and atomic mention tokens (a token node is removed by one Backspace),
+ * which a text area with a highlighting overlay cannot do without caret arithmetic of its own.
+ */
+export function Composer(props: ComposerProps) {
+  const {
+    roomId,
+    threadRootId = null,
+    showMentionActions = true,
+    editingMessage = null,
+    channelName,
+  } = props;
+  const { t } = useTranslation('composer');
+  const latest = useLatestValue(props);
+  const fieldRef = useRef<HTMLDivElement>(null);
+  const boxRef = useRef<HTMLDivElement>(null);
+  const [fields] = useState(
+    () =>
+      new ComposerFields({
+        text: '',
+        attachments: EMPTY,
+        isBroadcast: false,
+        model: restoreModel(DraftsStore.get(), roomId, threadRootId, props.roomDefaultModel),
+      }),
+  );
+  const attachments = useSyncExternalStore(fields.subscribe, () => fields.getState().attachments);
+  const isBroadcast = useSyncExternalStore(fields.subscribe, () => fields.getState().isBroadcast);
+  const model = useSyncExternalStore(fields.subscribe, () => fields.getState().model);
+  // A key press changes the text; the box redraws only when what it shows of the text changes.
+  const textShape = useSyncExternalStore(fields.subscribe, () =>
+    textShapeOf(fields.getState(), editingMessage),
+  );
+  const empty = textShape.startsWith('empty');
+  const [suggestions, setSuggestions] = useState<OpenSuggestions | null>(null);
+  const key = draftKey(roomId, threadRootId);
+
+  const keeper = useMemo(() => new DraftKeeper(DraftsStore, globalScheduler), []);
+  const typing = useMemo(
+    () =>
+      new TypingSignal(globalScheduler, {
+        onTypingStarted: () => latest.get().controller?.handleSendTypingStarted(),
+        onTypingStopped: () => latest.get().controller?.handleSendTypingStopped(),
+      }),
+    [latest],
+  );
+  const search = useMemo(
+    () =>
+      new MentionSearch((keyword, signal) => {
+        const { searchPeople, workspaceId, roomId: room } = latest.get();
+        if (searchPeople) return searchPeople(keyword, signal);
+        return searchRoomMentions(room, { workspaceId, q: keyword }, signal).then(
+          readMentionCandidates,
+        );
+      }, globalScheduler),
+    [latest],
+  );
+  const searchState = useSyncExternalStore(search.subscribe, search.getState);
+  const enterBehavior = useSyncExternalStore(
+    EnterKeyBehaviorStore.subscribe,
+    EnterKeyBehaviorStore.get,
+  );
+
+  const editor = useMemo<LexicalEditor>(() => {
+    setMentionClassName(styles.mention);
+    return createEditor({
+      namespace: 'composer',
+      nodes: [MentionNode],
+      onError: (error) => console.error('Message box editor:', error),
+    });
+  }, []);
+
+  const rows: SuggestionRow[] = useMemo(
+    () => (suggestions ? suggestionRows(suggestions.trigger.keyword, searchState.results) : []),
+    [suggestions, searchState.results],
+  );
+
+  const sendConditions = conditionsOf(fields.getState(), props);
+  const sendable = canSendNow(sendConditions);
+  const block = sendBlock(sendConditions);
+
+  // Everything the editor's command handlers read, current as of the last render.
+  const live = useLatestValue({ key, rows, suggestions, enterBehavior });
+
+  function clearField(): void {
+    editor.update(() => $writeMarkup(''), { tag: RESTORE_TAG, discrete: true });
+    fields.update({ text: '', attachments: EMPTY, isBroadcast: false });
+  }
+
+  function send(): void {
+    const now = { ...fields.getState(), key: live.get().key };
+    if (!canSendNow(conditionsOf(now, latest.get()))) return;
+    const { controller, onEditingChange, onSent, editingMessage: editing } = latest.get();
+    try {
+      if (!controller) return;
+      if (editing) {
+        const entries = Object.values(now.attachments);
+        void controller.handleEditMessage(editing.id, {
+          text: now.text.trim(),
+          kept: entries
+            .filter((entry) => entry.existingAttachment)
+            .map((entry) => ({ path: entry.path, fileName: entry.filename })),
+          added: entries
+            .filter((entry) => !entry.existingAttachment)
+            .map((entry) => ({ path: entry.path, fileName: entry.filename })),
+        });
+        onEditingChange?.(null);
+      } else {
+        const payload = buildSendPayload({
+          text: now.text,
+          attachments: now.attachments,
+          originalMessageId: generateEphemeralId(),
+          model: now.model,
+          enableConnectors: latest.get().enableConnectors === true,
+          isBroadcast: now.isBroadcast,
+          threadRootId: latest.get().threadRootId,
+        });
+        const id = controller.handleSendMessage(payload);
+        onSent?.(id);
+      }
+      typing.stop();
+      clearField();
+      if (!editing) keeper.changed(now.key, '', EMPTY);
+      globalThis.setTimeout(() => editor.focus(), 0);
+    } catch (error) {
+      console.error('Failed to send message:', error);
+      showToast({ type: 'error', title: t('sendError.title'), message: t('sendError.message') });
+    }
+  }
+
+  function chooseSuggestion(row: SuggestionRow | undefined): void {
+    const open = live.get().suggestions;
+    if (!row || !open) return;
+    editor.update(
+      () => {
+        $replaceKeywordWithMention(open.trigger.start, {
+          trigger: EMentionTriggerSymbol.People,
+          label: row.label,
+          target: row.id,
+        });
+      },
+      { discrete: true },
+    );
+    setSuggestions(null);
+    search.setKeyword(null);
+  }
+
+  const actions = useLatestValue({ send, chooseSuggestion });
+
+  // The editor lives as long as the box.
+  useEffect(() => {
+    const root = fieldRef.current;
+    if (!root) return;
+    editor.setRootElement(root);
+    const unregister = mergeRegister(
+      registerPlainText(editor),
+      registerHistory(editor, createEmptyHistoryState(), 300),
+      // Typing past the length limit loses the characters just typed (pasting is capped before).
+      editor.registerNodeTransform(RootNode, () => {
+        const excess = $readMarkup().length - MAX_LENGTH;
+        if (excess <= 0) return;
+        const before = $textBeforeCaret();
+        if (before && before.offset >= excess) {
+          before.node.spliceText(before.offset - excess, excess, '', true);
+        }
+      }),
+      editor.registerUpdateListener(({ editorState, tags, dirtyElements, dirtyLeaves }) => {
+        const restoring = tags.has(RESTORE_TAG);
+        const changed = dirtyElements.size > 0 || dirtyLeaves.size > 0;
+        const markup = editorState.read($readMarkup);
+        editorState.read(() => {
+          fields.update({ text: markup });
+          const before = $textBeforeCaret();
+          const enabled = latest.get().showMentionActions === false ? NO_TRIGGERS : PEOPLE_ONLY;
+          const trigger = before && !restoring ? findActiveTrigger(before.text, enabled) : null;
+          setSuggestions((open) => {
+            if (!trigger) return null;
+            const same =
+              open?.trigger.start === trigger.start && open.trigger.keyword === trigger.keyword;
+            return same
+              ? open
+              : { trigger, selected: 0, left: open?.left ?? caretLeft(boxRef.current) };
+          });
+          search.setKeyword(trigger ? trigger.keyword : null);
+          if (restoring || !changed) return;
+          typing.textChanged(markup.trim());
+          if (!latest.get().editingMessage && latest.get().showMentionActions !== false) {
+            keeper.changed(live.get().key, markup, fields.getState().attachments);
+          }
+        });
+      }),
+      editor.registerCommand(
+        KEY_DOWN_COMMAND,
+        (event) => {
+          const now = live.get();
+          const props = latest.get();
+          if (
+            event.key === 'ArrowUp' &&
+            !now.suggestions &&
+            fields.getState().text === '' &&
+            !props.editingMessage
+          ) {
+            const last = props.lastOwnMessage?.();
+            if (last) {
+              event.preventDefault();
+              props.onEditingChange?.(last);
+              return true;
+            }
+          }
+          if (event.key === 'Escape' && !now.suggestions && props.editingMessage) {
+            event.preventDefault();
+            props.onEditingChange?.(null);
+            return true;
+          }
+          const action = decideComposerKey(event, {
+            enterBehavior: now.enterBehavior,
+            suggestionsOpen: now.suggestions !== null,
+            suggestionCount: now.rows.length,
+          });
+          switch (action) {
+            case 'default':
+              return false;
+            case 'newline':
+              event.preventDefault();
+              editor.dispatchCommand(INSERT_LINE_BREAK_COMMAND, false);
+              return true;
+            case 'send':
+              event.preventDefault();
+              actions.get().send();
+              return true;
+            case 'suggestionClose':
+              event.preventDefault();
+              setSuggestions(null);
+              search.setKeyword(null);
+              return true;
+            case 'suggestionChoose':
+              event.preventDefault();
+              actions.get().chooseSuggestion(now.rows[now.suggestions?.selected ?? 0]);
+              return true;
+            case 'suggestionNext':
+            case 'suggestionPrevious': {
+              event.preventDefault();
+              const step = action === 'suggestionNext' ? 1 : -1;
+              const count = now.rows.length;
+              setSuggestions((open) =>
+                open
+                  ? { ...open, selected: (((open.selected + step) % count) + count) % count }
+                  : open,
+              );
+              return true;
+            }
+          }
+        },
+        COMMAND_PRIORITY_HIGH,
+      ),
+      editor.registerCommand(
+        PASTE_COMMAND,
+        (event) => {
+          const data = 'clipboardData' in event ? event.clipboardData : null;
+          if (!data) return false;
+          // Images go to the attachments once uploads exist; until then the editor ignores them.
+          const html = data.getData('text/html');
+          const markdown = html ? htmlToMarkdown(html) : null;
+          const pasted = markdown ?? data.getData('text/plain');
+          event.preventDefault();
+          editor.update(() => {
+            const selection = $getSelection();
+            if (!$isRangeSelection(selection)) return;
+            const current = $readMarkup().length;
+            const replaced = selection.getTextContent().length;
+            const room = Math.max(0, MAX_LENGTH - (current - replaced));
+            selection.insertRawText(pasted.slice(0, room));
+          });
+          return true;
+        },
+        COMMAND_PRIORITY_HIGH,
+      ),
+    );
+    return () => {
+      unregister();
+      editor.setRootElement(null);
+    };
+  }, [editor, fields, latest, live, actions, keeper, typing, search]);
+
+  // Each room and thread has its own draft: write the old one, read the new one.
+  useEffect(() => {
+    const landing = latest.get().showMentionActions === false;
+    const draft = landing ? null : keeper.restore(key);
+    editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
+    editor.dispatchCommand(CLEAR_HISTORY_COMMAND, undefined);
+    fields.update({
+      attachments: draft?.attachments ?? EMPTY,
+      model: restoreModel(DraftsStore.get(), roomId, threadRootId, latest.get().roomDefaultModel),
+      isBroadcast: false,
+    });
+    return () => {
+      keeper.flush();
+      typing.stop();
+    };
+  }, [editor, keeper, typing, fields, latest, key, roomId, threadRootId]);
+
+  // Editing fills the field with the message; leaving it brings the draft back.
+  const editingId = editingMessage?.id ?? null;
+  useEffect(() => {
+    const editing = latest.get().editingMessage;
+    if (!editing) return;
+    keeper.flush();
+    const filled = enterEdit(editing);
+    editor.update(() => $writeMarkup(filled.text), { tag: RESTORE_TAG, discrete: true });
+    fields.update({ attachments: filled.attachments });
+    editor.focus();
+    return () => {
+      const draft = keeper.restore(keeper.draftScope ?? key);
+      editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
+      fields.update({ attachments: draft?.attachments ?? EMPTY });
+    };
+  }, [editor, keeper, fields, latest, key, editingId]);
+
+  useEffect(
+    () => () => {
+      keeper.dispose();
+      search.dispose();
+    },
+    [keeper, search],
+  );
+
+  const chooseModel = (value: string) => {
+    fields.update({ model: value });
+    keeper.saveModel(key, value);
+  };
+
+  const isThread = Boolean(threadRootId);
+  const expanded =
+    isThread || !empty || Object.keys(attachments).length > 0 || editingMessage !== null;
+  const sendLabel =
+    block === 'uploading'
+      ? t('waitForUploads')
+      : block === 'uploadFailed'
+        ? t('removeErrorFile')
+        : t('send');
+  const placeholder = props.placeholder ?? t('placeholders.room');
+
+  return (
+    <div
+      ref={boxRef}
+      className={`${styles.composer} ${expanded ? styles.expanded : styles.compact}`}
+      data-testid="composer"
+    >
+      {editingMessage && (
+        <div className={styles.editHeader} data-testid="composer-edit-header">
+          <span className={styles.editTitle}>{t('edit')}</span>
+          <span className={styles.editText}>
+            {markupToPlainText(editableText(editingMessage)).replace(/\s+/g, ' ')}
+          </span>
+          <button
+            type="button"
+            className={styles.cancelEdit}
+            onClick={() => latest.get().onEditingChange?.(null)}
+            data-testid="composer-cancel-edit"
+          >
+            {t('cancelEdit')}
+          </button>
+        </div>
+      )}
+      {suggestions && (
+        <MentionSuggestions
+          rows={rows}
+          selected={suggestions.selected}
+          left={suggestions.left}
+          status={searchState.status}
+          roomType={isThread ? t('mentions.thread') : t('mentions.channel')}
+          onChoose={(row) => actions.get().chooseSuggestion(row)}
+          onHover={(index) =>
+            setSuggestions((open) => (open ? { ...open, selected: index } : open))
+          }
+        />
+      )}
+      <div className={styles.fieldWrap}>
+        <div
+          ref={fieldRef}
+          className={styles.field}
+          contentEditable={!props.disabled}
+          suppressContentEditableWarning
+          role="textbox"
+          aria-multiline="true"
+          aria-label={t('label')}
+          aria-placeholder={placeholder}
+          aria-autocomplete="list"
+          aria-expanded={suggestions !== null}
+          spellCheck
+          data-testid="composer-input"
+        />
+        {empty && (
+          <div className={styles.placeholder} aria-hidden="true">
+            {placeholder}
+          </div>
+        )}
+      </div>
+      <div className={styles.toolbar}>
+        {isThread && !editingMessage && channelName && (
+          <Choice
+            type="checkbox"
+            title={t('alsoSendTo', { channelName })}
+            checked={isBroadcast}
+            onChange={(event) => fields.update({ isBroadcast: event.target.checked })}
+            data-testid="composer-broadcast"
+          />
+        )}
+        <span className={styles.spacer} />
+        {!editingMessage && showMentionActions && (
+          <Select
+            aria-label={t('model')}
+            className={styles.model}
+            value={model}
+            onChange={(event) => chooseModel(event.target.value)}
+            data-testid="composer-model"
+          >
+            {MODEL_OPTIONS.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+          </Select>
+        )}
+        <IconButton
+          icon="message-send"
+          label={sendLabel}
+          variant="primary"
+          disabled={!sendable}
+          onClick={() => actions.get().send()}
+          tooltip="top"
+          data-testid="composer-send"
+        />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,34 @@
+import type { ChatSendInput } from '../chat/RoomChatController';
+import type { AttachmentMap } from './composerState';
+import { collectPeopleMentions } from './mentionMarkup';
+
+export interface SendPayloadInput {
+  text: string;
+  attachments: AttachmentMap;
+  /** A new client message id. */
+  originalMessageId: string;
+  model: string;
+  enableConnectors: boolean;
+  /** The box "Also send to …" is ticked; only counts in a thread view. */
+  isBroadcast: boolean;
+  threadRootId?: string | null;
+}
+
+/** What the composer hands to the send handler. */
+export type ComposerSendMessage = ChatSendInput & { type: 'send_message' };
+
+export function buildSendPayload(input: SendPayloadInput): ComposerSendMessage {
+  const message = input.text.trim();
+  const mentions = collectPeopleMentions(message);
+  return {
+    type: 'send_message',
+    message,
+    originalMessageId: input.originalMessageId,
+    filePaths: Object.keys(input.attachments),
+    ...(mentions.length > 0 ? { mentions } : {}),
+    enableConnectors: input.enableConnectors,
+    isBroadcast: Boolean(input.threadRootId) && input.isBroadcast,
+    ...(input.threadRootId ? { threadRootId: input.threadRootId } : {}),
+    mode: input.model,
+  };
+}
