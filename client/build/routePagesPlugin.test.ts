@@ -46,11 +46,13 @@ afterAll(() => rm(outDir, { recursive: true, force: true }));
 describe('client build output', () => {
   it('holds every page key, the manifest, the icon and the logo', async () => {
     const files = await listFiles(outDir);
-    expect(files.filter((f) => f.endsWith('.html'))).toHaveLength(117);
+    // Every route page, plus the HTML sandbox's own page.
+    expect(files.filter((f) => f.endsWith('.html'))).toHaveLength(118);
     expect(files).toEqual(
       expect.arrayContaining([
         '(protected)/(tabs)/n/[notificationId]/r/[roomId].html',
         '+not-found.html',
+        'sandbox/html-preview.html',
         '.routes/manifest.json',
         'favicon.ico',
         'public/assets/logo.png',

@@ -184,7 +184,8 @@ describe('workspaces and membership (web build against the stand-in)', () => {
   });
 
   it("an admin blocks and unblocks a member, and the member's room shows it", async () => {
-    const member = await as(JORDAN, '/r/room-1');
+    // Jordan's own agent thread in Harbor Labs, from the demo data.
+    const member = await as(JORDAN, '/r/7a1e0c55-9b2d-4c6e-8f10-000000000004');
     await expect(member.getByTestId('composer-area').textContent(LONG)).resolves.not.toContain(
       'blocked',
     );

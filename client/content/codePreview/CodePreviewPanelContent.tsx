@@ -38,7 +38,7 @@ export function CodePreviewPanelContent({
       <header className={styles.header}>
         <h2 className={styles.title}>{language || t('content.code')}</h2>
         {drawable && <RenderedSourceSwitch value={view} onChange={setView} />}
-        <IconButton icon="close" label={t('actions.close', { ns: 'translation' })} onClick={onClose} />
+        <IconButton icon="close" label={t('translation:actions.close', 'Close')} onClick={onClose} />
       </header>
       {preview && showRendered && language === 'mermaid' && (
         <div className={styles.rendered}>

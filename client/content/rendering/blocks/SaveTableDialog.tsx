@@ -55,7 +55,7 @@ export function SaveTableDialog({
         </Field>
         {error && <DialogError>{error}</DialogError>}
         <DialogActions>
-          <Button onClick={onClose}>{t('actions.cancel', { ns: 'translation' })}</Button>
+          <Button onClick={onClose}>{t('translation:actions.cancel', 'Cancel')}</Button>
           <Button type="submit" variant="primary" disabled={busy}>
             {t('content.save')}
           </Button>
