@@ -22,9 +22,11 @@ const invokeError = (app: ShellApp, op: string, args?: unknown) =>
     args,
   );
 
+// A signed-out window opens the app and is sent on to its sign-in page; a host call made before
+// that redirect would be lost with the page it was made on, so wait for the page that stays.
 const onAppPage = (app: ShellApp) =>
   waitFor('the app page', async () =>
-    (await app.session.url()).startsWith(APP_ORIGIN) ? true : undefined,
+    (await app.session.url()).startsWith(`${APP_ORIGIN}/login`) ? true : undefined,
   );
 
 type StorageKey = { key: string; protected: boolean };

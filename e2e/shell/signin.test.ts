@@ -60,6 +60,11 @@ function tokenWindows(text: string): string[] {
   return out;
 }
 
+// The provider's own sign-in session cookie belongs in the cookie jar; the stand-in keeps its digest
+// beside the refresh tokens started in that browser, so it must not count as a kept token.
+const withoutProviderSession = (text: string) =>
+  text.replace(/nimbrel_idp_session[A-Za-z0-9_-]*/g, '');
+
 const digestOf = (text: string) => createHash('sha256').update(text).digest('base64url');
 
 // Sign-in inside the real shell: the identity provider's page in the main view, its redirect back
@@ -85,7 +90,9 @@ describe('desktop shell sign-in and profiles, one story in order (each test cont
       const where = path.relative(app.dataHome, file);
       return [
         ...(texts.some((text) => JWT.test(text)) ? [`access ${where}`] : []),
-        ...(texts.some((text) => tokenWindows(text).some((w) => issued.has(digestOf(w))))
+        ...(texts.some((text) =>
+          tokenWindows(withoutProviderSession(text)).some((w) => issued.has(digestOf(w))),
+        )
           ? [`refresh ${where}`]
           : []),
       ];

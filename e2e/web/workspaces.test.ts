@@ -185,7 +185,7 @@ describe('workspaces and membership (web build against the stand-in)', () => {
 
   it("an admin blocks and unblocks a member, and the member's room shows it", async () => {
     // Jordan's own agent thread in Harbor Labs, from the demo data.
-    const member = await as(JORDAN, '/r/7a1e0c55-9b2d-4c6e-8f10-000000000004');
+    const member = await inWorkspace(JORDAN, HARBOR, '/r/7a1e0c55-9b2d-4c6e-8f10-000000000004');
     await expect(member.getByTestId('composer-area').textContent(LONG)).resolves.not.toContain(
       'blocked',
     );
