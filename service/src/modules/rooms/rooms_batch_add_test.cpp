@@ -65,7 +65,8 @@ TEST_F(RoomBatchAdd, EachEntrySucceedsOrFailsOnItsOwn) {
 
   // The room lists the invited people as pending; the workspace lists them as invited.
   std::map<std::string, json::object> listed;
-  for (const auto& m : get(room_path(room, "/members"), owner).json().at("members").as_array()) {
+  const json::value members_page = get(room_path(room, "/members"), owner).json();
+  for (const auto& m : members_page.at("members").as_array()) {
     listed[std::string(m.at("email").as_string())] = m.as_object();
   }
   ASSERT_EQ(listed.size(), 5u);
@@ -114,7 +115,8 @@ TEST_F(RoomBatchAdd, TheWorkspaceRoleOfAnInviteeIsCappedAtTheInvitersRank) {
     if (*c.asked) e["workspace_role"] = c.asked;
     HttpResult r = batch_add(room, *c.inviter, json::array{e});
     ASSERT_EQ(r.status, 200) << r.body;
-    const auto& result = r.json().at("results").at(0);
+    const json::value body = r.json();
+    const auto& result = body.at("results").at(0);
     ASSERT_EQ(result.at("status"), "invited") << r.body;
     EXPECT_EQ(result.at("workspace_role"), c.given);
     auto person = services().users.find_by_email(email);
@@ -151,7 +153,8 @@ TEST_F(RoomBatchAdd, AcceptingTheInvitationJoinsTheRoomsItCameWith) {
   ASSERT_EQ(meta.status, 200) << meta.body;
   EXPECT_EQ(meta.json().at("meta").at("ownership_level"), "GUEST");
   EXPECT_EQ(role_of(other, newbie), std::optional<std::string>("MEMBER"));
-  for (const auto& m : get(room_path(room, "/members"), owner).json().at("members").as_array()) {
+  const json::value members_page = get(room_path(room, "/members"), owner).json();
+  for (const auto& m : members_page.at("members").as_array()) {
     EXPECT_FALSE(m.at("is_invite_pending").as_bool()) << m;
   }
   // The link used again still leads into the room.

@@ -191,7 +191,8 @@ TEST_F(RoomsWire, MembersListsLookupsAndSearch) {
       send(http::verb::post, room_path(room, "/members/by-ids"), member,
            json::object{{"ids", json::array{member2.id, admin.id, "not-an-id", member2.id}}});
   ASSERT_EQ(by_ids.status, 200) << by_ids.body;
-  const json::object& found = by_ids.json().at("members").as_object();
+  const json::value by_ids_body = by_ids.json();
+  const json::object& found = by_ids_body.at("members").as_object();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found.at(member2.id).at("email"), json::value(member2.email));
   EXPECT_TRUE(send(http::verb::post, room_path(room, "/members/by-ids"), member,
