@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the project's tests. With no argument: all of them (native, client, e2e), in that order.
+# Runs the project's tests. With no argument: all of them, the native tests beside the client and
+# end-to-end tests.
 # Expects `make build` to have run (release binaries in build/bin, client in build/client).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,6 +39,19 @@ case "$what" in
   native) native ;;
   client) client ;;
   e2e) e2e ;;
-  all) native; client; e2e ;;
+  all)
+    # The sanitizer build is mostly compiling and the end-to-end tests mostly waiting on real
+    # processes, so the two halves share the two cores well; each keeps its own log order.
+    native >build/test-native.log 2>&1 &
+    native_pid=$!
+    status=0
+    { client && e2e; } || status=$?
+    if wait "$native_pid"; then echo "== native unit tests passed"; else
+      status=1
+      echo "== native unit tests FAILED:"
+    fi
+    cat build/test-native.log
+    exit "$status"
+    ;;
   *) echo "usage: tools/test.sh [native|client|e2e]" >&2; exit 2 ;;
 esac
