@@ -10,20 +10,20 @@ what=${1:-all}
 # Keep the accessibility bus and GLib's bus auto-launch out of test runs: they outlive the app.
 export NO_AT_BRIDGE=1 AT_SPI_BUS_ADDRESS=unix:path=/nonexistent
 
+# Each suite chains its steps with && on purpose: called as `suite || …`, bash ignores errexit inside
+# the function, and a failed first step would otherwise be hidden by a passing last one.
 native() {
   echo "== native unit tests (Debug, AddressSanitizer + UndefinedBehaviorSanitizer)"
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON \
-    -DNIMBREL_BUILD_TESTS=ON >/dev/null
-  cmake --build build/test -j"$JOBS"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build/test --output-on-failure -j"$JOBS"
+    -DNIMBREL_BUILD_TESTS=ON >/dev/null &&
+    cmake --build build/test -j"$JOBS" &&
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build/test --output-on-failure -j"$JOBS"
 }
 
 client() {
   echo "== client: typecheck, lint, unit tests"
-  npm run --silent typecheck
-  npm run --silent lint
-  npm run --silent test:client
+  npm run --silent typecheck && npm run --silent lint && npm run --silent test:client
 }
 
 e2e() {
@@ -42,16 +42,28 @@ case "$what" in
   all)
     # The sanitizer build is mostly compiling and the end-to-end tests mostly waiting on real
     # processes, so the two halves share the two cores well; each keeps its own log order.
+    # Every suite runs even when an earlier one fails, so one run shows every failure; the last
+    # lines name the failed suites.
     native >build/test-native.log 2>&1 &
     native_pid=$!
-    status=0
-    { client && e2e; } || status=$?
-    if wait "$native_pid"; then echo "== native unit tests passed"; else
-      status=1
-      echo "== native unit tests FAILED:"
+    failed=()
+    client || failed+=(client)
+    e2e || failed+=(e2e)
+    # The native log is shown whole only when it failed, so the others' failure summaries stay in
+    # the last lines CI keeps.
+    if wait "$native_pid"; then
+      echo "== native unit tests (end of the background run's log):"
+      tail -n 4 build/test-native.log
+    else
+      failed+=(native)
+      echo "== native unit tests (log of the background run):"
+      cat build/test-native.log
     fi
-    cat build/test-native.log
-    exit "$status"
+    if ((${#failed[@]})); then
+      echo "== FAILED: ${failed[*]} (see each suite's output above)"
+      exit 1
+    fi
+    echo "== all suites passed"
     ;;
   *) echo "usage: tools/test.sh [native|client|e2e]" >&2; exit 2 ;;
 esac
