@@ -28,6 +28,18 @@ namespace rooms {
 class RoomDirectory;
 }
 
+// A notification to keep in one person's feed and announce on their notification streams. The
+// producer fills what it knows; the notifications module adds id, read state and time.
+struct NotificationDraft {
+  std::string user_id;       // who receives it
+  std::string type;          // NEW_MESSAGE, MENTION, THREAD_REPLY, REACTION, WORKSPACE_INVITATION, ...
+  std::string workspace_id;
+  std::string entity_id;     // what it is about (a room, an invitation, ...)
+  std::string entity_type;   // e.g. "channel"
+  std::string actor_id;      // "user:<id>" or "bot:<id>"; empty when the system acts
+  json::object meta{};       // fields of its type (message id, preview, emoji, ...)
+};
+
 // Everything a module needs, handed to register_routes. All members are used from the single
 // I/O thread; only `clock` may be adjusted from elsewhere (tests).
 struct Services {
@@ -50,6 +62,16 @@ struct Services {
   // a message or other content into a workspace must ask it.
   std::function<bool(std::string_view user_id, std::string_view workspace_id)> can_post =
       [](std::string_view, std::string_view) { return true; };
+
+  // Provided by the notifications module; until it registers, both go nowhere. Every producer
+  // (rooms, messages, reactions, DMs, invitations, layout writes) calls these and nothing else,
+  // through Services at the time of the event (never a copy taken at registration).
+  // publish_user_event: one event under its wire name to every open notification stream of a
+  // user (e.g. "channel_last_message_updated", "channel_layout_changed", "dms_changed").
+  std::function<void(std::string_view user_id, std::string_view event, const json::object& data)>
+      publish_user_event = [](std::string_view, std::string_view, const json::object&) {};
+  // notify: keeps a notification in the recipient's feed and sends it as "new_notification".
+  std::function<void(NotificationDraft draft)> notify = [](NotificationDraft) {};
 
   // Objects modules share with later modules (e.g. the realtime gateway), one per type.
   ModuleState modules{};
