@@ -111,34 +111,43 @@ describe('sign-in that lasts, in the desktop shell', () => {
     for (const home of homes) await removeDataHome(home);
   });
 
-  it('stays signed in when another address is opened the moment the area shows', async () => {
-    for (let round = 0; round < ROUNDS; round++) {
-      const app = await launchShellAgainst(service, [], { dataHome: freshHome() });
-      try {
-        await signInThen(app, `open-${round}@example.test`, `location.assign('/settings');`);
-        await waitFor('the new address', async () =>
-          (await app.session.url()).startsWith(`${APP_ORIGIN}/settings`),
-        );
-        expect(await settledScreen(app), `round ${round}`).toBe('signed-in');
-      } finally {
-        await app.close();
+  // Each round relaunches the shell and signs in again: allow a full test's time per round.
+  it(
+    'stays signed in when another address is opened the moment the area shows',
+    { timeout: ROUNDS * 90_000 },
+    async () => {
+      for (let round = 0; round < ROUNDS; round++) {
+        const app = await launchShellAgainst(service, [], { dataHome: freshHome() });
+        try {
+          await signInThen(app, `open-${round}@example.test`, `location.assign('/settings');`);
+          await waitFor('the new address', async () =>
+            (await app.session.url()).startsWith(`${APP_ORIGIN}/settings`),
+          );
+          expect(await settledScreen(app), `round ${round}`).toBe('signed-in');
+        } finally {
+          await app.close();
+        }
       }
-    }
-  });
+    },
+  );
 
-  it('stays signed in when the window is closed the moment the area shows', async () => {
-    for (let round = 0; round < ROUNDS; round++) {
-      await acrossRelaunch(
-        (app) =>
-          signInThen(
-            app,
-            `quit-${round}@example.test`,
-            `window.__NIMBREL_HOST__.invoke('window.close');`,
-          ),
-        async (app) => expect(await settledScreen(app), `round ${round}`).toBe('signed-in'),
-      );
-    }
-  });
+  it(
+    'stays signed in when the window is closed the moment the area shows',
+    { timeout: ROUNDS * 90_000 },
+    async () => {
+      for (let round = 0; round < ROUNDS; round++) {
+        await acrossRelaunch(
+          (app) =>
+            signInThen(
+              app,
+              `quit-${round}@example.test`,
+              `window.__NIMBREL_HOST__.invoke('window.close');`,
+            ),
+          async (app) => expect(await settledScreen(app), `round ${round}`).toBe('signed-in'),
+        );
+      }
+    },
+  );
 
   it('lets the page finish what it does before the window closes', async () => {
     await acrossRelaunch(

@@ -64,9 +64,11 @@ export const LOOK_AUDIT = `
       'button, a[href], input, select, textarea, [role="menuitem"], [role="tab"]',
     ),
   ].filter((el) => el.getClientRects().length > 0 && !el.closest('[aria-hidden="true"]'));
-  // Emoji anywhere, and symbol characters standing alone (a "⋯" button, a "☰" toggle): both are
-  // glyphs drawn as icons. An arrow inside a sentence ("Continue to app →") is text.
-  const emoji = /\\p{Extended_Pictographic}/u;
+  // Emoji and symbol characters standing alone (a "⋯" button, a "☰" toggle, a "🔔" bell) are
+  // glyphs drawn as icons. Inside a sentence they are text ("Continue to app →", a greeting with a
+  // wave); emoji people wrote or picked (message bodies, reactions, the picker, marked
+  // data-emoji) are content.
+  const loneEmoji = /^(?:\\p{Extended_Pictographic}|\\uFE0F|\\u200D|\\s)+$/u;
   const loneSymbol = /^[\\u2022\\u2026\\u2190-\\u21ff\\u2212-\\u23ff\\u2460-\\u27bf\\u2b00-\\u2bff\\s]+$/u;
   const glyphs = [];
   const texts = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -74,8 +76,8 @@ export const LOOK_AUDIT = `
     const text = texts.currentNode.textContent.trim();
     const parent = texts.currentNode.parentElement;
     if (!text || !parent || parent.getClientRects().length === 0) continue;
-    if (parent.closest('script, style, [hidden]')) continue;
-    if (emoji.test(text) || loneSymbol.test(text)) glyphs.push(text);
+    if (parent.closest('script, style, [hidden], [data-emoji], [data-testid="message-body"]')) continue;
+    if (loneEmoji.test(text) || loneSymbol.test(text)) glyphs.push(text);
   }
   return {
     theme: document.documentElement.dataset.theme,

@@ -280,8 +280,10 @@ describe('conversation list', () => {
     expect(calls[0]).toMatchObject({ direction: 'around', anchor: target });
     const row = page.locator(`[data-item-id="${target}"]`);
     await row.locator('[data-target="true"]').waitFor(LONG);
-    const top = (await scroller().boundingBox())!.y;
-    expect(Math.abs((await topOf(row)) - top)).toBeLessThan(60);
+    // The list settles on the target after the rows around it were measured: wait for that.
+    await expect
+      .poll(async () => Math.abs((await topOf(row)) - (await scroller().boundingBox())!.y), LONG)
+      .toBeLessThan(60);
 
     await wheelUntil(1, async () => (await page.getByTestId('newer-spinner').count()) === 0, 400);
     await wheelUntil(
@@ -305,7 +307,7 @@ describe('conversation list', () => {
       // The first unread message lies further up: the line stands above the first one loaded.
       const divider = page.getByTestId('unread-divider');
       await divider.waitFor(LONG);
-      expect(await dividerRow()).toBe(messageId(COUNT - 50));
+      await expect.poll(dividerRow, LONG).toBe(messageId(COUNT - 50));
     } finally {
       olderPages.release();
     }
@@ -314,7 +316,7 @@ describe('conversation list', () => {
       async () => (await page.locator(`[data-item-id="${messageId(0)}"]`).count()) > 0,
     );
     await wheelUntil(1, async () => (await page.getByTestId('unread-divider').count()) > 0);
-    expect(await dividerRow()).toBe(messageId(11));
+    await expect.poll(dividerRow, LONG).toBe(messageId(11));
     expect(await page.getByTestId('unread-divider').count()).toBe(1);
   });
 
