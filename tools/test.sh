@@ -26,13 +26,38 @@ client() {
   npm run --silent typecheck && npm run --silent lint && npm run --silent test:client
 }
 
+# One group of end-to-end files on its own X display and session bus. dbus-run-session does not
+# forward SIGTERM, so the time limit goes inside it. The shell's storage key goes through a
+# throwaway, unlocked keyring; the tests that need no keyring at all cut their shell off the bus
+# themselves.
+e2e_group() {
+  xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
+    tools/with-test-keyring.sh timeout --kill-after=30 1800 \
+    npx vitest run --config e2e/vitest.config.ts "$@"
+}
+
 e2e() {
   echo "== end-to-end tests (real shell under Xvfb via WebKitWebDriver; web build in Chromium)"
-  # dbus-run-session does not forward SIGTERM, so the time limit goes inside it. The shell's
-  # storage key goes through a throwaway, unlocked keyring; the tests that need no keyring at all
-  # cut their shell off the bus themselves.
-  xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
-    tools/with-test-keyring.sh timeout --kill-after=30 1800 npx vitest run --config e2e/vitest.config.ts
+  # Two groups side by side, each one file at a time: the Chromium files, and the shell's files
+  # with the contract tests. They mostly wait on real processes, so the pair takes little more
+  # than the longer one alone.
+  mkdir -p build
+  e2e_group e2e/web >build/test-e2e-web.log 2>&1 &
+  local web_pid=$! status=0
+  # xvfb-run -a takes the first display without a lock file; a head start keeps both from
+  # taking the same one.
+  sleep 3
+  e2e_group e2e/shell e2e/contract >build/test-e2e-shell.log 2>&1 || status=1
+  wait "$web_pid" || status=1
+  local log
+  for log in build/test-e2e-shell.log build/test-e2e-web.log; do
+    echo "== $log"
+    cat "$log"
+  done
+  echo "== end-to-end failures, if any:"
+  sed 's/\x1b\[[0-9;]*m//g' build/test-e2e-shell.log build/test-e2e-web.log |
+    grep -E '^ FAIL |Test Files |Tests  ' || true
+  return "$status"
 }
 
 case "$what" in
