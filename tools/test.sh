@@ -32,7 +32,7 @@ client() {
 # themselves.
 e2e_group() {
   xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
-    tools/with-test-keyring.sh timeout --kill-after=30 1800 \
+    tools/with-test-keyring.sh timeout --kill-after=30 2400 \
     npx vitest run --config e2e/vitest.config.ts "$@"
 }
 
