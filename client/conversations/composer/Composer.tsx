@@ -19,7 +19,10 @@ import { DraftsStore, EnterKeyBehaviorStore } from '../../core/stores/namedStore
 import { Choice, IconButton, Select } from '../../core/ui';
 import { showToast } from '../../core/ui/toastStore';
 import { MODEL_OPTIONS } from '../../rooms/agentModels';
+import { roomMemberLoader } from '../../rooms/memberLoader';
 import { searchRoomMentions } from '../../rooms/roomsApi';
+import { searchActiveWorkspaceMembers } from '../../workspace/workspaceApi';
+import { AGENT_USER_ID } from '../messages/agentIdentity';
 import type { RoomChatController } from '../chat/RoomChatController';
 import { generateEphemeralId } from '../messages/messageIds';
 import { globalScheduler } from '../realtime/gatewayEnvironment';
@@ -54,6 +57,11 @@ import { buildSendPayload } from './sendPayload';
 import { ComposerFields, type ComposerFieldsState } from './ComposerFields';
 import { MentionSuggestions, suggestionRows, type SuggestionRow } from './MentionSuggestions';
 import { TypingSignal } from './TypingSignal';
+import {
+  MentionedPeopleLookup,
+  type MentionLookupDeps,
+  type OutsidePerson,
+} from './mentionedOutsideRoom';
 
 /** What the message box needs of the room's chat controller. */
 export type ComposerChat = Pick<
@@ -88,6 +96,12 @@ export interface ComposerProps {
   onSent?: (clientMessageId: string) => void;
   /** People search; the room's mention search by default. */
   searchPeople?: MentionSearchFn;
+  /** The user may add people to the room (owner or admin): mentions of outsiders are looked up. */
+  canManageMembers?: boolean;
+  /** Mentioned people a send left outside the room; a notice names them by default. */
+  onMentionedOutsideRoom?: (people: OutsidePerson[]) => void;
+  /** The look-up of mentioned people (tests); the room's members and the workspace by default. */
+  mentionLookup?: MentionLookupDeps;
   disabled?: boolean;
 }
 
@@ -193,6 +207,19 @@ export function Composer(props: ComposerProps) {
     [latest],
   );
   const searchState = useSyncExternalStore(search.subscribe, search.getState);
+  const outsideLookup = useMemo(
+    () =>
+      new MentionedPeopleLookup(
+        latest.get().mentionLookup ?? {
+          agentUserId: AGENT_USER_ID,
+          isRoomMember: (userId) =>
+            roomMemberLoader.load(latest.get().roomId, userId).then((m) => m !== null),
+          searchWorkspaceMembers: (name) =>
+            searchActiveWorkspaceMembers({ q: name, limit: 20 }).then((page) => page.members),
+        },
+      ),
+    [latest],
+  );
   const enterBehavior = useSyncExternalStore(
     EnterKeyBehaviorStore.subscribe,
     EnterKeyBehaviorStore.get,
@@ -254,6 +281,9 @@ export function Composer(props: ComposerProps) {
         });
         const id = controller.handleSendMessage(payload);
         onSent?.(id);
+        if (payload.mentions && latest.get().canManageMembers) {
+          void lookUpOutsiders(payload.mentions);
+        }
       }
       typing.stop();
       clearField();
@@ -263,6 +293,23 @@ export function Composer(props: ComposerProps) {
       console.error('Failed to send message:', error);
       showToast({ type: 'error', title: t('sendError.title'), message: t('sendError.message') });
     }
+  }
+
+  async function lookUpOutsiders(mentions: { name: string; id: string }[]): Promise<void> {
+    const people = await outsideLookup.lookUp(mentions);
+    if (people.length === 0) return;
+    const { onMentionedOutsideRoom, threadRootId: thread } = latest.get();
+    if (onMentionedOutsideRoom) {
+      onMentionedOutsideRoom(people);
+      return;
+    }
+    showToast({
+      type: 'warning',
+      title: t('mentions.notIn', {
+        roomType: thread ? t('mentions.thread') : t('mentions.channel'),
+      }),
+      message: t('mentions.outsideRoom', { names: people.map((p) => p.name).join(', ') }),
+    });
   }
 
   function chooseSuggestion(row: SuggestionRow | undefined): void {
