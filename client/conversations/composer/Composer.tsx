@@ -120,8 +120,6 @@ export interface ComposerProps {
   uploadAttachment?: (file: File) => Promise<{ path: string }>;
   /** Speech recognition for dictation; the web view's own by default (null: none). */
   speechRecognizer?: SpeechRecognizer | null;
-  /** Whether live calls can be started from the actions menu. */
-  liveCallsAvailable?: boolean;
 }
 
 const EmojiPicker = lazy(() =>
