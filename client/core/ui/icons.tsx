@@ -40,6 +40,8 @@ import Maximize2 from 'lucide-react/icons/maximize-2';
 import MessageCircleMore from 'lucide-react/icons/message-circle-more';
 import MessageSquare from 'lucide-react/icons/message-square';
 import MessagesSquare from 'lucide-react/icons/messages-square';
+import Mic from 'lucide-react/icons/mic';
+import Minimize2 from 'lucide-react/icons/minimize-2';
 import Minus from 'lucide-react/icons/minus';
 import Monitor from 'lucide-react/icons/monitor';
 import Moon from 'lucide-react/icons/moon';
@@ -53,6 +55,7 @@ import Search from 'lucide-react/icons/search';
 import SendHorizontal from 'lucide-react/icons/send-horizontal';
 import Settings from 'lucide-react/icons/settings';
 import Share2 from 'lucide-react/icons/share-2';
+import Smile from 'lucide-react/icons/smile';
 import Sparkles from 'lucide-react/icons/sparkles';
 import Square from 'lucide-react/icons/square';
 import SquareArrowUpRightExit from 'lucide-react/icons/square-arrow-up-right-exit';
@@ -159,8 +162,11 @@ export const ICONS = {
   'word-file': FilePen,
   'audio-recorder': AudioLines,
 
-  // The message box: sending
+  // The message box: sending, its actions, dictation and the full-height toggle
   'message-send': CircleArrowUp,
+  emoji: Smile,
+  microphone: Mic,
+  collapse: Minimize2,
 } as const satisfies Record<string, LucideIcon>;
 
 export type IconName = keyof typeof ICONS;

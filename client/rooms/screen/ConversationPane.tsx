@@ -11,8 +11,10 @@ interface PaneProps {
   target: ConversationTarget;
   /** The history says the room is gone or closed to the user. */
   onAccessLost(): void;
-  /** The agent model the composer sends for. */
-  mode: string;
+  /** The room's default agent model (its channel settings), for the message box. */
+  roomDefaultModel?: unknown;
+  /** The user owns or administers the room (mentioned outsiders are looked up). */
+  canManageMembers?: boolean;
   roomName?: string;
   onOpenThread(threadRootId: string): void;
   /** Thread views: what their header does. */
@@ -26,7 +28,8 @@ interface PaneProps {
 /** One conversation view with its message box: the room, or a thread of it under its header. */
 export function ConversationPane({
   target,
-  mode,
+  roomDefaultModel,
+  canManageMembers,
   roomName,
   onOpenThread,
   onAccessLost,
@@ -55,9 +58,10 @@ export function ConversationPane({
       )}
       <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
       <ComposerArea
-        controller={conversation.controller}
-        mode={mode}
-        placeholder={threadRootId ? t('composer.replyPlaceholder') : undefined}
+        conversation={conversation}
+        roomDefaultModel={roomDefaultModel}
+        canManageMembers={canManageMembers}
+        channelName={roomName}
       />
     </div>
   );

@@ -10,12 +10,12 @@ import {
   markRoomNotificationsRead,
   ROOM_NOTIFICATIONS_READ_DELAY_MS,
 } from '../../notifications/roomNotifications';
-import { modelOrDefault } from '../agentModels';
 import { exitMarkers } from '../exitMarkers';
 import { getRepliesEnabled } from '../repliesRule';
 import { createRoomAccessGuard, isRoomAccessLost } from '../roomAccess';
 import { roomMetaQuery } from '../roomQueries';
 import { getRoomDisplayName } from '../roomRecords';
+import { isRoomAdminOrAbove } from '../roomRoles';
 import { ConversationPane } from './ConversationPane';
 import {
   panelOpenedPath,
@@ -111,7 +111,8 @@ export function RoomScreen() {
 
   const repliesEnabled = room ? getRepliesEnabled(room) : undefined;
   const isDm = room?.isDm === true;
-  const mode = modelOrDefault(room?.channelSettings?.agentSettings?.defaultAgent);
+  const roomDefaultModel = room?.channelSettings?.agentSettings?.defaultAgent;
+  const canManageMembers = isRoomAdminOrAbove(room?.ownershipLevel);
   const roomName = room ? getRoomDisplayName(room) : undefined;
   const { threadRootId, messageId, fromRepliesFeed } = route;
 
@@ -133,7 +134,9 @@ export function RoomScreen() {
                 repliesEnabled,
                 isDm,
               }}
-              mode={mode}
+              roomDefaultModel={roomDefaultModel}
+              canManageMembers={canManageMembers}
+              roomName={roomName}
               onOpenThread={openThread}
               onAccessLost={onAccessLost}
             />
@@ -144,7 +147,8 @@ export function RoomScreen() {
             <ConversationPane
               key={threadRootId}
               target={{ roomId, threadRootId, targetMessageId: messageId, repliesEnabled, isDm }}
-              mode={mode}
+              roomDefaultModel={roomDefaultModel}
+              canManageMembers={canManageMembers}
               roomName={roomName}
               onOpenThread={openThread}
               onAccessLost={onAccessLost}
