@@ -18,6 +18,7 @@ const REPEATS = Number(r);
 // Every wait is bounded: a lost frame fails the run instead of hanging it.
 const ROUND_TIMEOUT_MS = Number(process.env.ROUND_TIMEOUT_MS ?? 120_000);
 const CHUNK_INTERVAL_MS = 20;
+const KEEP_ALIVE_MS = 30_000;
 const TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 
 const cpuMicros = (pid) => {
@@ -56,8 +57,9 @@ function collect(sockets, isLast, record) {
     const handlers = sockets.map((ws, i) => {
       let done = false;
       const handler = (data) => {
-        frames += 1;
         const text = data.toString();
+        if (text.includes('"type":"pong"')) return;
+        frames += 1;
         if (i === 0 && record) record(text);
         if (!done && isLast(text)) {
           done = true;
@@ -164,6 +166,10 @@ for (let i = 0; i < SUBSCRIBERS; i++) {
   nodeSockets.push(await open(`${wsOrigin(nodeOrigin)}/ws/v1/gateway/`, key));
 }
 const ctx = { sockets, nodeSockets, key, chunks: [] };
+// The gateway closes sockets that stay silent for two minutes; the runs take longer than that.
+const keepAlive = setInterval(() => {
+  for (const ws of sockets) ws.send(envelope('ping', {}));
+}, KEEP_ALIVE_MS);
 
 const service = [];
 const node = [];
@@ -171,6 +177,7 @@ for (let round = 0; round < REPEATS; round++) {
   service.push(await serviceRound(ctx, round));
   node.push(await nodeRound(ctx));
 }
+clearInterval(keepAlive);
 for (const ws of [...sockets, ...nodeSockets]) ws.terminate();
 
 const median = (values) => {
