@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.agent_url.empty() && (!options.agent_model.empty() || !options.agent_key_file.empty())) {
+  if (options.agent_url.empty() &&
+      (!options.agent_model.empty() || !options.agent_key_file.empty())) {
     std::cerr << "nimbrel-service: --agent-model and --agent-key-file need --agent-url\n" << kUsage;
     return 2;
   }

@@ -32,6 +32,12 @@ Agent::Agent(messages::Conversation& conversation, asio::any_io_executor executo
   if (auto upstream = configured_upstream(settings)) {
     conversation_.services().log("agent: answers come from " + settings.agent_url +
                                  (upstream->model.empty() ? "" : " (" + upstream->model + ")"));
+    const bool loopback = upstream->host == "localhost" || upstream->host == "::1" ||
+                          upstream->host.starts_with("127.");
+    if (!upstream->key.empty() && !upstream->tls && !loopback) {
+      conversation_.services().log("agent: warning: the key goes to " + upstream->host +
+                                   " unencrypted (use https://)");
+    }
     if (!upstream->key.empty() && readable_by_others(settings.agent_key_file)) {
       conversation_.services().log("agent: warning: " + settings.agent_key_file +
                                    " can be read by other users (chmod 600 it)");
@@ -167,10 +173,9 @@ asio::awaitable<std::optional<AnswerPlan>> Agent::play_script(Run& run) {
   co_return plan;
 }
 
-asio::awaitable<std::optional<AnswerPlan>> Agent::ask_upstream(Run& run,
-                                                               UpstreamConfig upstream) {
-  run.upstream = std::make_shared<CompletionRequest>(executor_, std::move(upstream),
-                                                     context_of(run.request));
+asio::awaitable<std::optional<AnswerPlan>> Agent::ask_upstream(Run& run, UpstreamConfig upstream) {
+  run.upstream =
+      std::make_shared<CompletionRequest>(executor_, std::move(upstream), context_of(run.request));
   // Held by the coroutine too, so stopping the run cannot free the request under its own feet.
   std::shared_ptr<CompletionRequest> request = run.upstream;
   std::string text;

@@ -27,10 +27,10 @@ struct Pace {
 // One answer to stream: what it answers and where it goes.
 struct AnswerRequest {
   std::string room_id;
-  std::string triggering_message_id;         // M: the message answered
-  std::string thread_root_id;                // T: where the answer is placed
+  std::string triggering_message_id;               // M: the message answered
+  std::string thread_root_id;                      // T: where the answer is placed
   std::optional<std::string> original_message_id;  // C, when a person's send started it
-  std::string asker_id;                      // who is told about a failure
+  std::string asker_id;                            // who is told about a failure
   AnswerPlan plan;
 };
 

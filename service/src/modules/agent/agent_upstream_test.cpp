@@ -10,15 +10,16 @@
 #include <mutex>
 #include <thread>
 
+#include "modules/agent/agent_test_support.h"
 #include "modules/agent/upstream.h"
 #include "modules/messages/message_store.h"
-#include "modules/messages/messages_test_support.h"
 
 namespace nimbrel::service::agent {
 namespace {
 
-using messages::testing::MessagesFixture;
 using service::testing::TempDir;
+using testing::AgentFixture;
+using testing::kFullAnswer;
 
 // One request as the fake endpoint received it.
 struct Received {
@@ -68,7 +69,8 @@ class FakeCompletions {
   static std::string delta(std::string_view text) {
     return "data: " +
            json::serialize(json::object{
-               {"choices", json::array{json::object{{"delta", json::object{{"content", text}}}}}}}) +
+               {"choices",
+                json::array{json::object{{"delta", json::object{{"content", text}}}}}}}) +
            "\n\n";
   }
 
@@ -110,7 +112,7 @@ class FakeCompletions {
   std::vector<Received> received_;
 };
 
-class AgentUpstreamTest : public MessagesFixture {
+class AgentUpstreamTest : public AgentFixture {
  protected:
   AgentUpstreamTest() {
     {
@@ -135,26 +137,6 @@ class AgentUpstreamTest : public MessagesFixture {
     done.get_future().wait();
   }
 
-  static const json::object* find(const std::vector<json::object>& events,
-                                  const std::string& event, const std::string& role = "") {
-    for (const auto& e : events) {
-      if (str(e, "event") == event && (role.empty() || str(e, "role") == role)) return &e;
-    }
-    return nullptr;
-  }
-
-  static std::vector<std::string> names(const std::vector<json::object>& events) {
-    std::vector<std::string> out;
-    for (const auto& e : events) {
-      std::string name = str(e, "event");
-      if (name == "status_update") name += ":" + str(e, "status");
-      if (name == "new_message") name += ":" + str(e, "role");
-      if (name == "ai_chunk_broadcast") name += "*";
-      if (out.empty() || out.back() != name || name != "ai_chunk_broadcast*") out.push_back(name);
-    }
-    return out;
-  }
-
   TempDir keys;
   FakeCompletions fake;
   std::string room;
@@ -174,18 +156,14 @@ TEST_F(AgentUpstreamTest, StreamedDeltasBecomeTheAnswerWithTheThreadAsContext) {
     FakeCompletions::write(s, second.substr(0, 15));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     FakeCompletions::write(s, second.substr(15));
-    FakeCompletions::write(s, "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n");
+    FakeCompletions::write(s,
+                           "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"stop\"}]}\n\n");
     FakeCompletions::write(s, "data: [DONE]\n\n");
   });
 
   say(*socket, room, "Say hello", "1-0001");
   auto events = events_until(*socket, is("status_update", "idle"));
-  EXPECT_EQ(names(events),
-            (std::vector<std::string>{"message_accepted", "new_message:user",
-                                      "status_update:pending", "status_update:thinking",
-                                      "ai_chunk_broadcast*", "ai_complete",
-                                      "new_message:assistant", "reply_metadata_update",
-                                      "status_update:idle"}));
+  EXPECT_EQ(shape(events), kFullAnswer);
   const std::string m = str(*find(events, "new_message", "user"), "id");
   std::string previous;
   for (const auto& e : events) {
@@ -234,9 +212,10 @@ TEST_F(AgentUpstreamTest, UpstreamFailuresBecomeTheAgentErrorAndStoreNothing) {
       {"server error",
        [](tcp::socket& s) {
          std::string body = R"({"error":{"message":"model not loaded"}})";
-         FakeCompletions::write(s, "HTTP/1.1 500 Internal Server Error\r\nContent-Type: "
-                                   "application/json\r\nContent-Length: " +
-                                       std::to_string(body.size()) + "\r\n\r\n" + body);
+         FakeCompletions::write(s,
+                                "HTTP/1.1 500 Internal Server Error\r\nContent-Type: "
+                                "application/json\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body);
        },
        false, "HTTP 500: model not loaded"},
       {"malformed line",
@@ -277,7 +256,7 @@ TEST_F(AgentUpstreamTest, UpstreamFailuresBecomeTheAgentErrorAndStoreNothing) {
     if (c.streamed_first) expected.push_back("ai_chunk_broadcast*");
     expected.push_back("error");
     expected.push_back("status_update:idle");
-    EXPECT_EQ(names(events), expected);
+    EXPECT_EQ(shape(events), expected);
     const json::object* error = find(events, "error");
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(str(*error, "code"), "agent_error");
@@ -344,9 +323,9 @@ TEST(UpstreamConfigTest, AddressesAndKeyFiles) {
     try {
       auto u = configured_upstream(s);
       ASSERT_TRUE(u.has_value());
-      EXPECT_EQ(std::to_string(u->tls) + " " + u->host + " " + u->port + " " + u->target + " " +
-                    u->key,
-                c.expected);
+      EXPECT_EQ(
+          std::to_string(u->tls) + " " + u->host + " " + u->port + " " + u->target + " " + u->key,
+          c.expected);
     } catch (const std::runtime_error& e) {
       ASSERT_TRUE(c.expected.starts_with("error: ")) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.expected.substr(7)), std::string::npos) << e.what();

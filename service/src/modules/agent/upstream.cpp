@@ -264,14 +264,15 @@ asio::awaitable<std::string> exchange(Stream& stream, beast::tcp_stream& lowest,
     parser.get().body().data = chunk;
     parser.get().body().size = sizeof chunk;
     lowest.expires_after(timeouts.idle);
-    auto [ec, n] = co_await http::async_read(stream, buffer, parser,
-                                             asio::as_tuple(asio::use_awaitable));
+    auto [ec, n] =
+        co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
     (void)n;
     if (ec == http::error::need_buffer) ec = {};
     const std::size_t got = sizeof chunk - parser.get().body().size;
     if (aborted) co_return answer;
     if (!ok) {
-      error_body.append(chunk, std::min(got, kMaxErrorBody - std::min(kMaxErrorBody, error_body.size())));
+      error_body.append(chunk,
+                        std::min(got, kMaxErrorBody - std::min(kMaxErrorBody, error_body.size())));
       if (ec || error_body.size() >= kMaxErrorBody) break;
       continue;
     }
@@ -329,8 +330,7 @@ asio::awaitable<std::string> CompletionRequest::run(
     c.plain.emplace(executor_);
     c.lowest().expires_after(timeouts_.connect);
     co_await c.lowest().async_connect(endpoints, asio::use_awaitable);
-    co_return co_await exchange(*c.plain, c.lowest(), config_, body, timeouts_, on_text,
-                                aborted_);
+    co_return co_await exchange(*c.plain, c.lowest(), config_, body, timeouts_, on_text, aborted_);
   } catch (const UpstreamError&) {
     if (aborted_) co_return std::string();
     throw;

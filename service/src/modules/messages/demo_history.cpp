@@ -46,30 +46,40 @@ constexpr std::string_view kPlanComparison =
     "which is what most trial teams ask about.";
 
 constexpr std::array kLaunch = {
-    Line{0, 4325, "Morning all! Launch is three weeks out. The checklist is in the shared drive, "
-                  "please claim your sections by Thursday."},
+    Line{0, 4325,
+         "Morning all! Launch is three weeks out. The checklist is in the shared drive, "
+         "please claim your sections by Thursday."},
     Line{1, 4318, "Taking pricing and the announcement post."},
-    Line{2, 4310, "I'll do the landing page and the screenshots. Do we have final copy for the "
-                  "hero section yet?"},
+    Line{2, 4310,
+         "I'll do the landing page and the screenshots. Do we have final copy for the "
+         "hero section yet?"},
     Line{0, 4302, "Not yet, a draft is coming on Wednesday."},
-    Line{3, 4290, "Support docs are on me. I need a build with the new onboarding flow to write "
-                  "against."},
-    Line{4, 4200, "Heads up: the billing migration has to land before we switch on the new "
-                  "pricing. I'm aiming for next Tuesday."},
+    Line{3, 4290,
+         "Support docs are on me. I need a build with the new onboarding flow to write "
+         "against."},
+    Line{4, 4200,
+         "Heads up: the billing migration has to land before we switch on the new "
+         "pricing. I'm aiming for next Tuesday."},
     Line{1, 4190, "Is there a way back if the migration misbehaves?", 5},
-    Line{4, 4185, "Yes: dual writes for a week, and a switch to read from the old tables. I'll "
-                  "write it up.", 5},
+    Line{4, 4185,
+         "Yes: dual writes for a week, and a switch to read from the old tables. I'll "
+         "write it up.",
+         5},
     Line{0, 4170, "Please add the write-up to the checklist so we can sign it off.", 5},
-    Line{4, 3000, "Done: [billing migration runbook](https://example.test/docs/billing-runbook)", 5},
-    Line{5, 2900, "From the Northwind side: we can share the launch post in our newsletter on "
-                  "day one if you send it 48 hours ahead."},
+    Line{4, 3000, "Done: [billing migration runbook](https://example.test/docs/billing-runbook)",
+         5},
+    Line{5, 2900,
+         "From the Northwind side: we can share the launch post in our newsletter on "
+         "day one if you send it 48 hours ahead."},
     Line{1, 2880, "That would be great, thanks Lena! It will be ready by the 14th."},
-    Line{2, 1500, "First pass of the landing page is on staging. Feedback welcome, especially on "
-                  "phones."},
+    Line{2, 1500,
+         "First pass of the landing page is on staging. Feedback welcome, especially on "
+         "phones."},
     Line{3, 1490, "Looks sharp. The pricing table wraps oddly below 400 px."},
     Line{2, 1485, "Good catch, fixing."},
-    Line{1, 1200, "@Nimbrel can you compare the three plans for the announcement, and give me a "
-                  "query for trial sign-ups per plan?"},
+    Line{1, 1200,
+         "@Nimbrel can you compare the three plans for the announcement, and give me a "
+         "query for trial sign-ups per plan?"},
     Line{kAgent, 1199, kPlanComparison, kNone, 15},
     Line{1, 1190, "Perfect, that's exactly what I needed."},
     Line{0, 140, "Reminder: launch review tomorrow at 10:00. Bring your open risks."},
@@ -87,8 +97,9 @@ constexpr std::array kPartnership = {
          "In return we list Northwind as a design partner and review their integration twice "
          "a year.",
          kNone, 0},
-    Line{1, 2500, "Can we ask for the referral share to start with the trial, not the first "
-                  "invoice?"},
+    Line{1, 2500,
+         "Can we ask for the referral share to start with the trial, not the first "
+         "invoice?"},
     Line{kAgent, 2499,
          "You can: clause 4.2 ties the share to *paid* seats only. A line such as \"referrals "
          "count from the start of the trial when it converts within 60 days\" keeps their "
@@ -111,8 +122,9 @@ constexpr std::array kOneOnOne = {
 
 constexpr std::array kDesignReview = {
     Line{0, 2000, "New landing page mock-ups are in the design file, pages 3 to 5."},
-    Line{1, 1950, "I like the calmer hero. Can the screenshot show the thread view instead of "
-                  "settings?"},
+    Line{1, 1950,
+         "I like the calmer hero. Can the screenshot show the thread view instead of "
+         "settings?"},
     Line{2, 1940, "+1, and the plan cards could use the same corner radius as the app."},
     Line{0, 1900, "Both done, have another look."},
 };
@@ -176,8 +188,8 @@ constexpr std::array kPairs = {
 // and made here rather than by the id generator, which never goes back in time. The sequence
 // part keeps rooms whose lines share a minute apart.
 std::string past_id(Database& db, TimePoint at, int room_ordinal, int line) {
-  long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch())
-                     .count();
+  long long ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
   long long seq = 500'000 + room_ordinal * 1'000 + line;
   for (;; ++seq) {
     char buf[48];
@@ -191,10 +203,10 @@ std::string past_id(Database& db, TimePoint at, int room_ordinal, int line) {
 int room_ordinal(std::string_view topic) {
   // A stable small number per room: its topic's position in a fixed list.
   static constexpr std::array kTopics = {
-      "launch-planning", "partnership",   "catch-up",    "one-on-one",     "design-review",
-      "studio-sync",     "research-notes", "hiring-plan", "resume-review",  "trip-planning",
-      "budget-questions", "partner-brief", "studio-roadmap", "onboarding", "moodboard",
-      "color-palette"};
+      "launch-planning", "partnership",   "catch-up",         "one-on-one",
+      "design-review",   "studio-sync",   "research-notes",   "hiring-plan",
+      "resume-review",   "trip-planning", "budget-questions", "partner-brief",
+      "studio-roadmap",  "onboarding",    "moodboard",        "color-palette"};
   for (std::size_t i = 0; i < kTopics.size(); ++i) {
     if (topic == kTopics[i]) return static_cast<int>(i);
   }
@@ -247,9 +259,8 @@ void write_history(Conversation& c, const rooms::SeededRoom& room, std::span<con
   }
   if (!written.empty()) {
     const Message& last = written.back();
-    const std::string sender = last.role == kRoleAssistant
-                                   ? "bot:" + std::string(kAgentUserId)
-                                   : "user:" + last.user_id.value_or("");
+    const std::string sender = last.role == kRoleAssistant ? "bot:" + std::string(kAgentUserId)
+                                                           : "user:" + last.user_id.value_or("");
     c.rooms().store().record_last_message(room.room_id, last.id, preview_of(last.content), sender,
                                           last.created_at);
   }

@@ -60,12 +60,10 @@ TEST(DemoHistoryTest, RoomsHaveABelievableConversationOnce) {
 
   // A new message after the demo history sorts after it.
   const std::string newest = launch.messages.back().id;
-  EXPECT_GT(server.app().services().message_ids.next(server.app().services().clock.now()),
-            newest);
+  EXPECT_GT(server.app().services().message_ids.next(server.app().services().clock.now()), newest);
 
   server.restart();
-  EXPECT_EQ(whole_room(server, seed::kProductLaunchRoomId).messages.size(),
-            launch.messages.size());
+  EXPECT_EQ(whole_room(server, seed::kProductLaunchRoomId).messages.size(), launch.messages.size());
 }
 
 }  // namespace
