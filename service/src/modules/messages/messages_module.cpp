@@ -7,6 +7,7 @@
 #include "modules/agent/agent.h"
 #include "modules/messages/chat_commands.h"
 #include "modules/messages/conversation.h"
+#include "modules/messages/demo_history.h"
 #include "modules/messages/mention_routes.h"
 #include "modules/realtime/gateway.h"
 #include "modules/realtime/realtime_module.h"
@@ -253,6 +254,7 @@ void register_routes(Router& router, Services& services) {
   register_mention_routes(router, area->conversation.rooms());
   register_chat_commands(area->conversation, area->agent, area->rate_limit);
   register_test_routes(router, services, *area);
+  register_demo_history(area->conversation);
   // The first message of a room made with one (POST /api/channels) is posted like a sent one.
   area->conversation.rooms().hooks.room_created.push_back(
       [&area = *area](const rooms::Room& room, const std::string& creator_id,
