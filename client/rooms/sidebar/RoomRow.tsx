@@ -11,6 +11,8 @@ import type { UnreadSummary } from '../../notifications/unreadSummary';
 import { formatTimestamp } from '../../core/i18n/dateFormatting';
 import { getRoomIcon, roomUnread } from './folders';
 import { getLastMessageLine, splitMatches } from './lastMessageLine';
+import { RoomRowMenu } from './RoomRowMenu';
+import { ESectionSystemKey } from '../sections';
 import styles from './RoomRow.module.css';
 
 function Highlighted({ text, query }: { text: string; query?: string }) {
@@ -100,63 +102,79 @@ export const RoomRow = memo(function RoomRow({
   const stamp = room.lastMessageTimestamp || room.updatedOn;
   const time = variant === 'folder' && stamp ? formatTimestamp(stamp) : '';
 
+  const filing = {
+    starred:
+      !!starred ||
+      sectionKey === ESectionSystemKey.Starred ||
+      room.systemKey === ESectionSystemKey.Starred,
+    archived:
+      sectionKey === ESectionSystemKey.Archives || room.systemKey === ESectionSystemKey.Archives,
+  };
   return (
-    <button
-      type="button"
+    <div
       data-testid="room-row"
       data-room-id={room.id}
       data-unread={counts.any || undefined}
-      aria-current={current ? 'page' : undefined}
-      className={`${styles.row} ${variant === 'folder' ? styles.folder : ''}`}
-      onClick={open}
-      onPointerEnter={prepare}
-      onFocus={prepare}
-      onPointerDown={prepare}
+      className={`${styles.item} ${variant === 'folder' ? styles.folder : ''}`}
     >
-      <span className={styles.icon}>
-        <Icon
-          name={icon.icon}
-          label={t(`rooms:icons.${icon.label}`, { defaultValue: icon.label })}
-        />
-      </span>
-      <span className={styles.text}>
-        <span className={styles.top}>
-          <span className={`${styles.name} ${counts.any ? styles.unread : ''}`}>
-            {name === null ? (
-              <span
-                className={styles.dots}
-                aria-label={t('rooms:sidebar.newThread', { defaultValue: 'New thread' })}
-              >
-                <span />
-                <span />
-                <span />
+      <button
+        type="button"
+        data-testid="room-row-open"
+        aria-current={current ? 'page' : undefined}
+        className={styles.row}
+        onClick={open}
+        onPointerEnter={prepare}
+        onFocus={prepare}
+        onPointerDown={prepare}
+      >
+        <span className={styles.icon}>
+          <Icon
+            name={icon.icon}
+            label={t(`rooms:icons.${icon.label}`, { defaultValue: icon.label })}
+          />
+        </span>
+        <span className={styles.text}>
+          <span className={styles.top}>
+            <span className={`${styles.name} ${counts.any ? styles.unread : ''}`}>
+              {name === null ? (
+                <span
+                  className={styles.dots}
+                  aria-label={t('rooms:sidebar.newThread', { defaultValue: 'New thread' })}
+                >
+                  <span />
+                  <span />
+                  <span />
+                </span>
+              ) : (
+                <Highlighted text={name} query={query} />
+              )}
+            </span>
+            {starred && !query && (
+              <span className={styles.star}>
+                <Icon
+                  name="star"
+                  size="sm"
+                  label={t('rooms:icons.Starred', { defaultValue: 'Starred' })}
+                />
               </span>
-            ) : (
-              <Highlighted text={name} query={query} />
             )}
+            {time && <span className={styles.time}>{time}</span>}
           </span>
-          {starred && !query && (
-            <span className={styles.star}>
-              <Icon
-                name="star"
-                size="sm"
-                label={t('rooms:icons.Starred', { defaultValue: 'Starred' })}
-              />
+          {variant === 'folder' && (
+            <span className={styles.preview}>
+              <LastMessageText room={room} query={query} />
             </span>
           )}
-          {time && <span className={styles.time}>{time}</span>}
         </span>
-        {variant === 'folder' && (
-          <span className={styles.preview}>
-            <LastMessageText room={room} query={query} />
+        {badge > 0 && (
+          <span className={styles.badge} data-testid="room-badge">
+            {badge > 99 ? '99+' : badge}
           </span>
         )}
+      </button>
+      <span className={styles.menu}>
+        <RoomRowMenu room={room} filing={filing} hasUnread={counts.any} />
       </span>
-      {badge > 0 && (
-        <span className={styles.badge} data-testid="room-badge">
-          {badge > 99 ? '99+' : badge}
-        </span>
-      )}
-    </button>
+    </div>
   );
 });
