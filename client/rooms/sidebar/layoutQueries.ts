@@ -30,30 +30,42 @@ export function channelsLayoutQuery(workspaceId: string | null | undefined) {
   });
 }
 
-export function threadsQuery(workspaceId: string | null | undefined, filter: EThreadFilter) {
-  const id = workspaceId ?? '';
-  const queryKey = RoomQueryKeys.threads(id, filter);
+/** A list read page by page through `nextCursor`, the first page without one. */
+function pagedListQuery<P extends { nextCursor?: string | null }>(
+  queryKey: readonly ['room', string, string, string],
+  enabled: boolean,
+  fetchPage: (page: {
+    cursor: string | null;
+    forceRefresh: boolean;
+    signal: AbortSignal;
+  }) => Promise<P>,
+) {
   return infiniteQueryOptions<
-    ThreadPage,
+    P,
     Error,
-    InfiniteData<ThreadPage, string | null>,
+    InfiniteData<P, string | null>,
     typeof queryKey,
     string | null
   >({
     queryKey,
     queryFn: ({ signal, pageParam, client }) =>
-      getThreads({
-        filter,
+      fetchPage({
         cursor: pageParam,
-        limit: LIST_PAGE_SIZE,
         forceRefresh: isRefetchAfterInvalidation(client, queryKey),
         signal,
       }),
     initialPageParam: null,
     getNextPageParam: (last) => last.nextCursor ?? undefined,
-    enabled: id !== '',
+    enabled,
     refetchOnWindowFocus: true,
   });
+}
+
+export function threadsQuery(workspaceId: string | null | undefined, filter: EThreadFilter) {
+  const id = workspaceId ?? '';
+  return pagedListQuery<ThreadPage>(RoomQueryKeys.threads(id, filter), id !== '', (page) =>
+    getThreads({ filter, limit: LIST_PAGE_SIZE, ...page }),
+  );
 }
 
 export function dmsQuery(
@@ -61,28 +73,9 @@ export function dmsQuery(
   filter: EDMFilter = EDMFilter.All,
 ) {
   const id = workspaceId ?? '';
-  const queryKey = RoomQueryKeys.dms(id, filter);
-  return infiniteQueryOptions<
-    DmPage,
-    Error,
-    InfiniteData<DmPage, string | null>,
-    typeof queryKey,
-    string | null
-  >({
-    queryKey,
-    queryFn: ({ signal, pageParam, client }) =>
-      getDMs({
-        filter,
-        cursor: pageParam,
-        limit: LIST_PAGE_SIZE,
-        forceRefresh: isRefetchAfterInvalidation(client, queryKey),
-        signal,
-      }),
-    initialPageParam: null,
-    getNextPageParam: (last) => last.nextCursor ?? undefined,
-    enabled: id !== '',
-    refetchOnWindowFocus: true,
-  });
+  return pagedListQuery<DmPage>(RoomQueryKeys.dms(id, filter), id !== '', (page) =>
+    getDMs({ filter, limit: LIST_PAGE_SIZE, ...page }),
+  );
 }
 
 /** The section key a room is filed under in the cached layout; nothing before the layout loads. */
