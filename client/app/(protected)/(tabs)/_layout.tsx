@@ -4,6 +4,7 @@ import { installExternalLinkInterception } from '../../../core/host/linkIntercep
 import { SectionFrame } from '../../../core/navigation/SectionFrame';
 import { useCloseDrawerOnPathChange } from '../../../core/navigation/sidebarDrawer';
 import { useSectionPreloading } from '../../../core/navigation/useSectionPreloading';
+import { useLandingWithoutThreads } from '../../../rooms/sidebar/useLandingWithoutThreads';
 import { WorkspaceSwitcher } from '../../../workspace/WorkspaceSwitcher';
 
 const workspaceSwitcher = (close: () => void) => <WorkspaceSwitcher onSwitched={close} />;
@@ -13,6 +14,7 @@ export default function TabsLayout() {
   const { pathname } = useLocation();
   useSectionPreloading(pathname);
   useCloseDrawerOnPathChange(pathname);
+  useLandingWithoutThreads();
   useEffect(() => installExternalLinkInterception(), []);
   return (
     <SectionFrame accountMenuTop={workspaceSwitcher}>

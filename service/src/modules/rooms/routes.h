@@ -15,5 +15,7 @@ void register_member_routes(Router& router, RoomDirectory& rooms);
 void register_invitation_routes(Router& router, Services& services, RoomDirectory& rooms);
 // Read markers of rooms and reply threads.
 void register_read_marker_routes(Router& router, RoomDirectory& rooms);
+// The channel layout, its sections and preferences, and the paged thread and DM lists.
+void register_channel_layout_routes(Router& router, Services& services, RoomDirectory& rooms);
 
 }  // namespace nimbrel::service::rooms
