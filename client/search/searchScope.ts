@@ -1,0 +1,36 @@
+import type { SearchFilter } from '../core/navigation/searchFilter';
+import type { SearchRequest } from './searchApi';
+
+/** A filter scopes the search when it names a conversation, conversations or authors. */
+export function isScopedFilter(filter: SearchFilter | undefined): boolean {
+  return !!filter && (!!filter.channelId || !!filter.channelIds?.length || !!filter.from?.length);
+}
+
+/**
+ * The request for a query and a filter. Unscoped searches ask for conversations and people too;
+ * scoped ones (a conversation, or authors) for messages only.
+ */
+export function searchRequest(q: string, filter: SearchFilter | undefined): SearchRequest {
+  const scoped = isScopedFilter(filter);
+  return {
+    q: q.trim(),
+    ...(filter?.channelType ? { channelType: filter.channelType } : {}),
+    ...(filter?.channelId ? { channelId: filter.channelId } : {}),
+    ...(filter?.channelIds?.length ? { channelIds: filter.channelIds } : {}),
+    ...(filter?.from?.length ? { from: filter.from } : {}),
+    includeChannel: !scoped,
+    includePeople: !scoped,
+  };
+}
+
+const DM_TYPES = new Set(['DM', 'GROUP_DM']);
+const CHANNEL_TYPES = new Set(['PUBLIC_CHANNEL', 'CUSTOM_CHANNEL', 'OPEN_CHANNEL']);
+
+/** Whether a result's conversation opens in the direct-messages tab. */
+export function isDirectMessageType(channelType: string | undefined): boolean {
+  return !!channelType && DM_TYPES.has(channelType);
+}
+
+export function isChannelType(channelType: string | undefined): boolean {
+  return !!channelType && CHANNEL_TYPES.has(channelType);
+}
