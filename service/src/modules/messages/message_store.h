@@ -76,6 +76,10 @@ class MessageStore {
   // Live (not deleted) agent answers to one message.
   std::vector<Message> answers_to(std::string_view room_id, std::string_view triggering_id);
   void mark_deleted(std::string_view id);
+  // Replaces the content of an edited message.
+  void set_content(std::string_view id, const json::array& content, std::string_view edited_at);
+  // Ids of the live replies of a thread root.
+  std::vector<std::string> live_reply_ids(std::string_view room_id, std::string_view root_id);
   void set_question_answer(std::string_view id, std::string_view answer);
   // The highest id ever stored, for seeding the id generator after a restart.
   std::optional<std::string> highest_id();
