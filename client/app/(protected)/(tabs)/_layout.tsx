@@ -4,6 +4,7 @@ import { installExternalLinkInterception } from '../../../core/host/linkIntercep
 import { SectionFrame } from '../../../core/navigation/SectionFrame';
 import { useCloseDrawerOnPathChange } from '../../../core/navigation/sidebarDrawer';
 import { useSectionPreloading } from '../../../core/navigation/useSectionPreloading';
+import { QuickSearch } from '../../../search/QuickSearch';
 import { WorkspaceSwitcher } from '../../../workspace/WorkspaceSwitcher';
 
 const workspaceSwitcher = (close: () => void) => <WorkspaceSwitcher onSwitched={close} />;
@@ -17,6 +18,7 @@ export default function TabsLayout() {
   return (
     <SectionFrame accountMenuTop={workspaceSwitcher}>
       <Outlet />
+      <QuickSearch />
     </SectionFrame>
   );
 }
