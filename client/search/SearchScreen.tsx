@@ -9,7 +9,8 @@ import {
   type SearchFilter,
 } from '../core/navigation/searchFilter';
 import { Screen, TextInput } from '../core/ui';
-import { ESearchChannelType, type SearchResult } from './searchApi';
+import { ESearchChannelType } from '../rooms/channelSearch';
+import type { SearchResult } from './searchApi';
 import { SearchResultsList } from './SearchResultsList';
 import { isDirectMessageType } from './searchScope';
 import styles from './SearchScreen.module.css';
@@ -19,7 +20,7 @@ export const SEARCH_DEBOUNCE_MS = 300;
 
 const TYPES: readonly { value: string; label: string }[] = [
   { value: 'all', label: 'search.all' },
-  { value: ESearchChannelType.DM, label: 'search.dm' },
+  { value: ESearchChannelType.Dm, label: 'search.dm' },
   { value: ESearchChannelType.Shared, label: 'search.shared' },
   { value: ESearchChannelType.Private, label: 'search.private' },
   { value: ESearchChannelType.Channel, label: 'search.channelType' },

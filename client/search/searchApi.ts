@@ -1,14 +1,7 @@
 import { apiRequest, versionedPath } from '../core/api';
 import { MESSAGES_PATH } from '../conversations/history/messagesApi';
 
-/** Conversation types a search can be narrowed to. */
-export enum ESearchChannelType {
-  DM = 'DM',
-  NonDM = 'NON_DM',
-  Channel = 'CHANNEL',
-  Private = 'PRIVATE',
-  Shared = 'SHARED',
-}
+export { ESearchChannelType } from '../rooms/channelSearch';
 
 export const SEARCH_PAGE_SIZE = 20;
 /** The service takes at most this many conversations and authors. */

@@ -1,3 +1,4 @@
+import { isDmCode } from '../rooms/channelSearch';
 import type { SearchFilter } from '../core/navigation/searchFilter';
 import type { SearchRequest } from './searchApi';
 
@@ -23,14 +24,7 @@ export function searchRequest(q: string, filter: SearchFilter | undefined): Sear
   };
 }
 
-const DM_TYPES = new Set(['DM', 'GROUP_DM']);
-const CHANNEL_TYPES = new Set(['PUBLIC_CHANNEL', 'CUSTOM_CHANNEL', 'OPEN_CHANNEL']);
-
 /** Whether a result's conversation opens in the direct-messages tab. */
 export function isDirectMessageType(channelType: string | undefined): boolean {
-  return !!channelType && DM_TYPES.has(channelType);
-}
-
-export function isChannelType(channelType: string | undefined): boolean {
-  return !!channelType && CHANNEL_TYPES.has(channelType);
+  return isDmCode(channelType);
 }
