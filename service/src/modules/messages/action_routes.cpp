@@ -62,11 +62,6 @@ bool part_matches(const json::object& part, std::string_view path) {
   return false;
 }
 
-std::string base_name(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The edited content: the new text, the original's parts that are neither text nor files, the
 // kept attachments with all their original fields, then the new attachments. Kept paths that do
 // not name one of the message's attachments are ignored, so an edit cannot reach other files.
@@ -95,13 +90,7 @@ json::array edited_content(const Message& m, const std::string& text,
       }
     }
   }
-  for (const auto& path : added) {
-    content.push_back(json::object{{"type", "file"},
-                                   {"attachment_id", path},
-                                   {"storage_path", path},
-                                   {"file_name", base_name(path)},
-                                   {"mime_type", "application/octet-stream"}});
-  }
+  for (const auto& path : added) content.push_back(file_reference(path));
   return content;
 }
 

@@ -265,4 +265,14 @@ std::string plain_text(const json::array& content) {
   return out;
 }
 
+json::object file_reference(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return json::object{{"type", "file"},
+                      {"attachment_id", path},
+                      {"storage_path", path},
+                      {"file_name", std::move(name)},
+                      {"mime_type", "application/octet-stream"}};
+}
+
 }  // namespace nimbrel::service::messages

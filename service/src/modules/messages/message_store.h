@@ -99,6 +99,9 @@ class MessageStore {
   Clock& clock_;
 };
 
+// The content part of a file attached by its path: a plain reference until the file is described.
+json::object file_reference(std::string_view path);
+
 // The text of a message's text parts, joined; what previews and the agent read.
 std::string plain_text(const json::array& content);
 
