@@ -5,6 +5,7 @@ import { SectionFrame } from '../../../core/navigation/SectionFrame';
 import { useCloseDrawerOnPathChange } from '../../../core/navigation/sidebarDrawer';
 import { useSectionPreloading } from '../../../core/navigation/useSectionPreloading';
 import { useLandingWithoutThreads } from '../../../rooms/sidebar/useLandingWithoutThreads';
+import { QuickSearch } from '../../../search/QuickSearch';
 import { WorkspaceSwitcher } from '../../../workspace/WorkspaceSwitcher';
 
 const workspaceSwitcher = (close: () => void) => <WorkspaceSwitcher onSwitched={close} />;
@@ -19,6 +20,7 @@ export default function TabsLayout() {
   return (
     <SectionFrame accountMenuTop={workspaceSwitcher}>
       <Outlet />
+      <QuickSearch />
     </SectionFrame>
   );
 }
