@@ -9,6 +9,10 @@ import {
 } from 'react';
 import { setNavBadgeComponent } from '../core/navigation/navBadgeSlot';
 import { UserStore } from '../core/stores';
+import { getSharedItem, removeSharedItem } from '../core/stores/directAccess';
+import { PENDING_NOTIFICATION_ROUTE_KEY } from '../core/stores/storeKeys';
+import { useNavigate } from 'react-router';
+import { takePendingRoute, type PendingRoute } from './notificationRedirect';
 import { RoomQueryKeys } from '../rooms/roomQueryKeys';
 import {
   activeWorkspaceIdSource,
@@ -61,6 +65,16 @@ export function NotificationsProvider({
     stream.start(userId);
     return () => stream.stop();
   }, [stream, userId]);
+
+  const navigate = useNavigate();
+  useEffect(() => {
+    // A notification clicked for another account saved its route before switching to it.
+    const pending = getSharedItem<PendingRoute>(PENDING_NOTIFICATION_ROUTE_KEY);
+    if (pending === undefined) return;
+    removeSharedItem(PENDING_NOTIFICATION_ROUTE_KEY);
+    const route = takePendingRoute(pending, Date.now());
+    if (route) void navigate(route, { replace: true });
+  }, [navigate]);
 
   useEffect(() => {
     setNavBadgeComponent(NavUnreadBadge);

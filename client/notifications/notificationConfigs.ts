@@ -40,14 +40,17 @@ export function reactionTitle(n: NotificationRecord, t: Translate): string {
   if (distinct > 1) {
     const count = distinct - 1;
     return count === 1
-      ? t('reaction.andOther', '{{reactorName}} and {{count}} other', { reactorName: name, count })
-      : t('reaction.andOthers', '{{reactorName}} and {{count}} others', {
+      ? t('notifications:reaction.andOther', '{{reactorName}} and {{count}} other', {
+          reactorName: name,
+          count,
+        })
+      : t('notifications:reaction.andOthers', '{{reactorName}} and {{count}} others', {
           reactorName: name,
           count,
         });
   }
   if (entries > 1) {
-    return t('reaction.times', '{{reactorName}} reacted {{count}} times', {
+    return t('notifications:reaction.times', '{{reactorName}} reacted {{count}} times', {
       reactorName: name,
       count: entries,
     });
@@ -59,12 +62,12 @@ export function reactionSubtitle(n: NotificationRecord, t: Translate): string {
   const m = meta(n);
   const emojis = m.emojis ?? [];
   if (emojis.length > 1) {
-    return t('reaction.subtitleMany', 'Reacted {{emojis}} in {{channelName}}', {
+    return t('notifications:reaction.subtitleMany', 'Reacted {{emojis}} in {{channelName}}', {
       emojis: emojis.join(' '),
       channelName: channelName(n),
     });
   }
-  return t('reaction.subtitle', 'Reacted {{emoji}} in {{channelName}}', {
+  return t('notifications:reaction.subtitle', 'Reacted {{emoji}} in {{channelName}}', {
     emoji: m.emoji ?? emojis[0] ?? '',
     channelName: channelName(n),
   });
@@ -76,27 +79,31 @@ export const NOTIFICATION_TYPE_CONFIGS: Readonly<
   [ENotificationType.WORKSPACE_INVITATION]: {
     icon: 'space',
     title: (n) => meta(n).inviterName ?? n.title,
-    subtitle: (_n, t) => t('types.workspaceInvitation', 'Workspace invitation'),
+    subtitle: (_n, t) => t('notifications:types.workspaceInvitation', 'Workspace invitation'),
     route: () => '/',
   },
   [ENotificationType.ADDED_TO_CHANNEL]: {
     icon: 'threads',
     title: (n) => meta(n).adderName ?? n.title,
-    subtitle: (_n, t) => t('types.channelInvitation', 'Channel invitation'),
+    subtitle: (_n, t) => t('notifications:types.channelInvitation', 'Channel invitation'),
     route: roomRoute,
   },
   [ENotificationType.MENTION]: {
     icon: 'user',
     title: (n) => meta(n).mentionerName ?? n.title,
     subtitle: (n, t) =>
-      t('types.mention', 'Mention in {{channelName}}', { channelName: channelName(n) }),
+      t('notifications:types.mention', 'Mention in {{channelName}}', {
+        channelName: channelName(n),
+      }),
     route: messageRoute,
   },
   [ENotificationType.NEW_MESSAGE]: {
     icon: 'message-dots-circle',
     title: (n) => meta(n).senderName ?? n.title,
     subtitle: (n, t) =>
-      t('types.newMessage', 'New message in {{channelName}}', { channelName: channelName(n) }),
+      t('notifications:types.newMessage', 'New message in {{channelName}}', {
+        channelName: channelName(n),
+      }),
     route: messageRoute,
   },
   [ENotificationType.REACTION]: {
@@ -117,23 +124,25 @@ export const NOTIFICATION_TYPE_CONFIGS: Readonly<
     icon: 'reply',
     title: (n) => meta(n).senderName ?? n.title,
     subtitle: (n, t) =>
-      t('types.reply', 'Reply in {{channelName}}', { channelName: channelName(n) }),
+      t('notifications:types.reply', 'Reply in {{channelName}}', { channelName: channelName(n) }),
     caption: (n, t) => {
       const preview = meta(n).threadRootPreview;
-      return preview ? t('types.repliedTo', 'replied to: {{preview}}', { preview }) : undefined;
+      return preview
+        ? t('notifications:types.repliedTo', 'replied to: {{preview}}', { preview })
+        : undefined;
     },
     route: messageRoute,
   },
   [ENotificationType.JOB_COMPLETED]: {
     icon: 'success',
     title: (n) => meta(n).jobName ?? n.title,
-    subtitle: (_n, t) => t('types.jobCompleted', 'Job completed'),
+    subtitle: (_n, t) => t('notifications:types.jobCompleted', 'Job completed'),
     route: roomRoute,
   },
   [ENotificationType.JOB_FAILED]: {
     icon: 'error',
     title: (n) => meta(n).jobName ?? n.title,
-    subtitle: (_n, t) => t('types.jobFailed', 'Job failed'),
+    subtitle: (_n, t) => t('notifications:types.jobFailed', 'Job failed'),
     route: roomRoute,
   },
 };
@@ -161,36 +170,41 @@ export interface NotificationTab {
 }
 
 export const NOTIFICATION_TABS: readonly NotificationTab[] = [
-  { key: ENotificationTab.All, label: 'All', labelKey: 'tabs.all' },
-  { key: ENotificationTab.Unread, label: 'Unread', labelKey: 'tabs.unread', isRead: false },
+  { key: ENotificationTab.All, label: 'All', labelKey: 'notifications:tabs.all' },
+  {
+    key: ENotificationTab.Unread,
+    label: 'Unread',
+    labelKey: 'notifications:tabs.unread',
+    isRead: false,
+  },
   {
     key: ENotificationTab.Mention,
     label: 'Mention',
-    labelKey: 'tabs.mention',
+    labelKey: 'notifications:tabs.mention',
     types: [ENotificationType.MENTION],
   },
   {
     key: ENotificationTab.Reply,
     label: 'Replies',
-    labelKey: 'tabs.reply',
+    labelKey: 'notifications:tabs.reply',
     types: [ENotificationType.THREAD_REPLY],
   },
   {
     key: ENotificationTab.Reaction,
     label: 'Reactions',
-    labelKey: 'tabs.reaction',
+    labelKey: 'notifications:tabs.reaction',
     types: [ENotificationType.REACTION],
   },
   {
     key: ENotificationTab.Invite,
     label: 'Invite',
-    labelKey: 'tabs.invite',
+    labelKey: 'notifications:tabs.invite',
     types: [ENotificationType.WORKSPACE_INVITATION, ENotificationType.ADDED_TO_CHANNEL],
   },
   {
     key: ENotificationTab.System,
     label: 'System',
-    labelKey: 'tabs.system',
+    labelKey: 'notifications:tabs.system',
     types: [ENotificationType.JOB_COMPLETED, ENotificationType.JOB_FAILED],
   },
 ];
