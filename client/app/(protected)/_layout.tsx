@@ -6,6 +6,7 @@ import { SignedInArea } from '../../core/session/SignedInArea';
 import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
 import { RealtimeProvider } from '../../conversations/realtime/RealtimeProvider';
+import { NotificationsProvider } from '../../notifications/NotificationsProvider';
 import { RoomListsProvider } from '../../rooms/sidebar/RoomsSidePanel';
 import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 
@@ -29,9 +30,11 @@ export default function ProtectedLayout() {
     <SignedInArea>
       <WorkspaceProvider>
         <RealtimeProvider>
-          <RoomListsProvider>
-            <Outlet />
-          </RoomListsProvider>
+          <NotificationsProvider>
+            <RoomListsProvider>
+              <Outlet />
+            </RoomListsProvider>
+          </NotificationsProvider>
         </RealtimeProvider>
       </WorkspaceProvider>
     </SignedInArea>

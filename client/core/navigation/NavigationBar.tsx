@@ -9,7 +9,8 @@ import { DownloadDesktopApp } from '../version/DownloadDesktopApp';
 import { AccountMenu, type AccountMenuSlot } from './AccountMenu';
 import { useIsLiveCallsEnabled } from './liveCalls';
 import styles from './NavigationBar.module.css';
-import { getNavBarItems, type NavBarItem } from './navBarItems';
+import { NavBadge } from './navBadgeSlot';
+import { getNavBarItems, type NavBarItem, type NavBarItemKey } from './navBarItems';
 import { getSearchRoute } from './routeBuilders';
 import { MORE_ROUTE, SEARCH_INPUT_ATTRIBUTE, SEARCH_ROUTE } from './routes';
 import { useIsSmallScreen } from './screenSize';
@@ -33,13 +34,15 @@ type ItemButtonProps = ComponentPropsWithRef<'button'> & {
   icon: IconName;
   label: string;
   active: boolean;
+  /** The item whose badge (unread counts) shows over the icon. */
+  badgeKey?: NavBarItemKey;
 };
 
 /**
  * One item of the bar: its icon over its title. The title is the button's name; it may be cut
  * short in a narrow bar, so the wide bar also shows it whole as a tooltip.
  */
-function ItemButton({ testId, icon, label, active, ...rest }: ItemButtonProps) {
+function ItemButton({ testId, icon, label, active, badgeKey, ...rest }: ItemButtonProps) {
   return (
     <button
       type="button"
@@ -49,7 +52,10 @@ function ItemButton({ testId, icon, label, active, ...rest }: ItemButtonProps) {
       className={styles.item}
       {...rest}
     >
-      <Icon name={icon} size="lg" />
+      <span className={styles.iconWrap}>
+        <Icon name={icon} size="lg" />
+        {badgeKey && <NavBadge itemKey={badgeKey} />}
+      </span>
       <span className={styles.label}>{label}</span>
     </button>
   );
@@ -133,6 +139,7 @@ export function WideNavigationBar({ accountMenuTop }: { accountMenuTop?: Account
       icon={item.icon}
       label={title(item)}
       active={isActive(item, pathname)}
+      badgeKey={item.key}
       onClick={() => void navigate(item.route)}
     />
   ));
@@ -196,6 +203,7 @@ export function SmallNavigationBar() {
           icon={item.icon}
           label={title(item)}
           active={isActive(item, pathname)}
+          badgeKey={item.key}
           onClick={() => void navigate(item.route)}
         />
       ))}

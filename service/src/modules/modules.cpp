@@ -6,6 +6,7 @@
 #include "modules/error_reports/error_reports_module.h"
 #include "modules/idp/idp_module.h"
 #include "modules/messages/messages_module.h"
+#include "modules/notifications/notifications_module.h"
 #include "modules/realtime/realtime_module.h"
 #include "modules/rooms/rooms_module.h"
 #include "modules/seed/seed_module.h"
@@ -29,6 +30,7 @@ void register_all_modules(Router& router, Services& services) {
   realtime::register_routes(router, services);
   rooms::register_routes(router, services);
   messages::register_routes(router, services);
+  notifications::register_routes(router, services);
   test_mode::register_routes(router, services);
 }
 

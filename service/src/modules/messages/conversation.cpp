@@ -1,5 +1,6 @@
 #include "modules/messages/conversation.h"
 
+#include "modules/messages/message_notices.h"
 #include "modules/realtime/outbound.h"
 
 namespace nimbrel::service::messages {
@@ -123,6 +124,7 @@ Message Conversation::post(Message m) {
   event["event"] = "new_message";
   publish(m.room_id, event);
   if (m.thread_root_id) publish_reply_metadata(m.room_id, *m.thread_root_id);
+  announce_message(*this, m, sender);
   return m;
 }
 

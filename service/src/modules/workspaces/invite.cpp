@@ -17,6 +17,28 @@ json::object InviteOutcome::to_json() const {
   return o;
 }
 
+namespace {
+
+// The invited person's feed shows the invitation (once they have signed in to read it).
+void announce_invitation(Services& services, WorkspaceStore& store, const InviteRequest& r,
+                         const std::string& person_id) {
+  auto inviter = services.users.find_by_id(r.invited_by);
+  auto workspace = store.find_workspace(r.workspace_id);
+  NotificationDraft draft;
+  draft.user_id = person_id;
+  draft.type = "WORKSPACE_INVITATION";
+  draft.workspace_id = r.workspace_id;
+  draft.entity_id = r.workspace_id;
+  draft.entity_type = "workspace";
+  draft.actor_id = "user:" + r.invited_by;
+  draft.meta = json::object{{"inviter_name", inviter ? inviter->name : ""},
+                            {"inviter_id", r.invited_by},
+                            {"workspace_name", workspace ? workspace->name : ""}};
+  services.notify(std::move(draft));
+}
+
+}  // namespace
+
 InviteOutcome invite_person(Services& services, WorkspaceStore& store, const InviteRequest& r) {
   auto person = services.users.find_by_email(r.email);
   if (!person) {
@@ -40,6 +62,7 @@ InviteOutcome invite_person(Services& services, WorkspaceStore& store, const Inv
   if (r.replace_earlier) store.revoke_pending_invitations(r.workspace_id, r.email);
   NewInvitation created =
       store.create_invitation(r.workspace_id, r.email, role, r.invited_by, kInvitationLifetime);
+  announce_invitation(services, store, r, person->id);
   return InviteOutcome{std::move(*person), std::move(created)};
 }
 

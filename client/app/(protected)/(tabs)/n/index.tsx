@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { ActivitiesScreen } from '../../../../notifications/ActivitiesScreen';
 
-export default function ActivitiesScreen() {
-  return <PendingScreen title="Activities" icon="bell" />;
-}
+export default ActivitiesScreen;
