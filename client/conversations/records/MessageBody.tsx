@@ -47,6 +47,16 @@ function sameNumbering(a: CitationNumbering | undefined, b: CitationNumbering | 
   return true;
 }
 
+/** The first of equal numberings, so that equal numbers keep one identity. */
+class KeptNumbering {
+  private numbering: CitationNumbering | undefined;
+
+  keep(next: CitationNumbering | undefined): CitationNumbering | undefined {
+    if (!sameNumbering(this.numbering, next)) this.numbering = next;
+    return this.numbering;
+  }
+}
+
 /**
  * Citations are numbered once across the texts of a message, so "[2]" in a later text is the
  * same source as "[2]" in an earlier one. The map keeps its identity while its numbers stay the
@@ -57,9 +67,8 @@ function useSharedNumbering(layout: BodyLayout, streaming: boolean): CitationNum
     const texts = formattedTexts(layout);
     return texts.length > 1 ? collectCitationNumbering(texts, streaming) : undefined;
   }, [layout, streaming]);
-  const kept = useRef<CitationNumbering | undefined>(undefined);
-  if (!sameNumbering(kept.current, next)) kept.current = next;
-  return kept.current;
+  const [kept] = useState(() => new KeptNumbering());
+  return useMemo(() => kept.keep(next), [kept, next]);
 }
 
 function Segment({ segment, context }: { segment: BodySegment; context: SegmentContext }) {

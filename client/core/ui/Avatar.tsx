@@ -1,5 +1,5 @@
 import * as RadixAvatar from 'radix-ui/avatar';
-import { ICON_SIZE, Icon, type IconName } from './icons';
+import { Icon, type ICON_SIZE, type IconName } from './icons';
 import styles from './Avatar.module.css';
 
 export type AvatarSize = 'xs' | 'sm' | 'md' | 'lg';
