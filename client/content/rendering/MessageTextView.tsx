@@ -114,7 +114,7 @@ export function MessageTextView({
       className={className}
       onCopy={selectable ? onCopy : undefined}
       data-testid="message-text"
-      data-streaming={isStreaming || undefined}
+      data-text-streaming={isStreaming || undefined}
     >
       {segments.map((segment, index) => (
         <SegmentView key={`${index}:${segment.type}`} segment={segment} isStreaming={isStreaming} />
