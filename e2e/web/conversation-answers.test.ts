@@ -82,6 +82,34 @@ describe('agent answers in the conversation', () => {
       messages_until_now: parts,
     });
 
+  /** Plays the service completing the answer to message `id`: stored with `content`, then idle. */
+  function completeAnswer(
+    id: string,
+    clientId: string,
+    content: Record<string, unknown>[],
+    fullResponse: string,
+  ): WireMessage {
+    const answer: WireMessage = {
+      id: messageId(nextId++),
+      role: 'assistant',
+      type: 'text',
+      thread_root_id: id,
+      triggering_message_id: id,
+      timestamp: new Date().toISOString(),
+      content,
+    };
+    emit({
+      event: 'ai_complete',
+      triggering_message_id: id,
+      thread_root_id: id,
+      full_response: fullResponse,
+    });
+    emit({ event: 'new_message', ...answer });
+    status(id, clientId, 'idle');
+    fixture.messages.push(answer);
+    return answer;
+  }
+
   beforeAll(async () => {
     ({ site, service } = await startWebStack());
     browser = await launchChromium();
@@ -217,24 +245,7 @@ describe('agent answers in the conversation', () => {
     const streaming = page.locator('[data-streaming="true"]');
     await streaming.getByRole('heading', { name: 'Launch summary' }).waitFor(LONG);
 
-    const stored: WireMessage = {
-      id: messageId(nextId++),
-      role: 'assistant',
-      type: 'text',
-      thread_root_id: id,
-      triggering_message_id: id,
-      timestamp: new Date().toISOString(),
-      content: [{ type: 'text', text: answer }],
-    };
-    emit({
-      event: 'ai_complete',
-      triggering_message_id: id,
-      thread_root_id: id,
-      full_response: answer,
-    });
-    emit({ event: 'new_message', ...stored });
-    status(id, clientId, 'idle');
-    fixture.messages.push(stored);
+    const stored = completeAnswer(id, clientId, [{ type: 'text', text: answer }], answer);
     await expect.poll(() => streaming.count(), LONG).toBe(0);
 
     const shown = page.locator(`[data-message-id="${stored.id}"]`);
@@ -249,7 +260,11 @@ describe('agent answers in the conversation', () => {
     expect(await shown.getByText('```').count()).toBe(0);
     await shown.locator('.katex').first().waitFor(LONG);
     // One number per source: the guide cited twice is [1] both times.
-    expect(await shown.locator('sup[data-citation]').allTextContents()).toEqual(['[1]', '[2]', '[1]']);
+    expect(await shown.locator('sup[data-citation]').allTextContents()).toEqual([
+      '[1]',
+      '[2]',
+      '[1]',
+    ]);
     for (const scheme of ['light', 'dark'] as const) {
       await page.emulateMedia({ colorScheme: scheme });
       await page.waitForTimeout(150);
@@ -277,14 +292,10 @@ describe('agent answers in the conversation', () => {
     });
     await page.getByTestId('question-answered').getByText('You Answered: Pro').waitFor(LONG);
 
-    const answer: WireMessage = {
-      id: messageId(nextId++),
-      role: 'assistant',
-      type: 'text',
-      thread_root_id: id,
-      triggering_message_id: id,
-      timestamp: new Date().toISOString(),
-      content: [
+    const answer = completeAnswer(
+      id,
+      clientId,
+      [
         {
           type: 'text',
           text: question.content,
@@ -293,16 +304,8 @@ describe('agent answers in the conversation', () => {
           options: question.options,
         },
       ],
-    };
-    emit({
-      event: 'ai_complete',
-      triggering_message_id: id,
-      thread_root_id: id,
-      full_response: 'x',
-    });
-    emit({ event: 'new_message', ...answer });
-    status(id, clientId, 'idle');
-    fixture.messages.push(answer);
+      'x',
+    );
     await expect.poll(() => page.locator('[data-streaming="true"]').count(), LONG).toBe(0);
 
     await page.reload();
