@@ -125,11 +125,14 @@ describe('a conversation in the desktop shell', () => {
       ...about,
     });
 
+    // Each piece ends in words the growing text is checked for; together they are Markdown with
+    // a heading, a table and a code block, drawn formatted.
     const answer = [
-      'The basic plan suits a small team: 50 GB of storage and e-mail support.',
-      'The pro plan adds 1 TB of storage, single sign-on and a support line.',
-      'For the launch, the pro plan is worth its price if more than ten people share files.',
+      '## Plans compared\n\nThe basic plan suits a small team: 50 GB of storage and e-mail support.',
+      '| Plan | Storage |\n|---|---|\n| Basic | 50 GB |\n| Pro | 1 TB |\n\nThe pro plan adds 1 TB of storage, single sign-on and a support line.',
+      '```python\nseats = 12\n```\n\nFor the launch, the pro plan is worth its price if more than ten people share files.',
     ];
+    const lastWords = (piece: string) => piece.split('\n').at(-1)!;
     const steps = [
       { content: 'Comparing plans', msg_type: 'step_start' },
       { msg_type: 'tool_use', name: 'web_search', args_summary: 'hosting plans' },
@@ -144,7 +147,7 @@ describe('a conversation in the desktop shell', () => {
       });
       await waitFor(
         'the answer growing',
-        async () => (await textOf('[data-streaming="true"]')).includes(answer[n - 1]!),
+        async () => (await textOf('[data-streaming="true"]')).includes(lastWords(answer[n - 1]!)),
         LONG,
       );
     }
@@ -172,9 +175,13 @@ describe('a conversation in the desktop shell', () => {
       async () =>
         !(await shown('[data-streaming="true"]')) &&
         !(await shown('[data-testid="stop-answer"]')) &&
-        (await textOf(`[data-message-id="${stored.id}"]`)).includes(answer[2]!),
+        (await textOf(`[data-message-id="${stored.id}"]`)).includes(lastWords(answer[2]!)),
       LONG,
     );
+    const inAnswer = (selector: string) => shown(`[data-message-id="${stored.id}"] ${selector}`);
+    expect(await textOf(`[data-message-id="${stored.id}"] h2`)).toBe('Plans compared');
+    expect(await inAnswer('[data-testid="table-block"] table')).toBe(true);
+    await waitFor('the code highlighted', () => inAnswer('[data-language="python"] .token'), LONG);
     await screenshot('conversation-light');
 
     await app.session.navigate(`${APP_ORIGIN}/settings/preferences`);
@@ -191,7 +198,7 @@ describe('a conversation in the desktop shell', () => {
       'the room drawn again',
       async () =>
         !(await shown('[data-testid="list-cover"]')) &&
-        (await textOf(`[data-message-id="${stored.id}"]`)).includes(answer[2]!),
+        (await textOf(`[data-message-id="${stored.id}"]`)).includes(lastWords(answer[2]!)),
       LONG,
     );
     await screenshot('conversation-dark');

@@ -82,6 +82,34 @@ describe('agent answers in the conversation', () => {
       messages_until_now: parts,
     });
 
+  /** Plays the service completing the answer to message `id`: stored with `content`, then idle. */
+  function completeAnswer(
+    id: string,
+    clientId: string,
+    content: Record<string, unknown>[],
+    fullResponse: string,
+  ): WireMessage {
+    const answer: WireMessage = {
+      id: messageId(nextId++),
+      role: 'assistant',
+      type: 'text',
+      thread_root_id: id,
+      triggering_message_id: id,
+      timestamp: new Date().toISOString(),
+      content,
+    };
+    emit({
+      event: 'ai_complete',
+      triggering_message_id: id,
+      thread_root_id: id,
+      full_response: fullResponse,
+    });
+    emit({ event: 'new_message', ...answer });
+    status(id, clientId, 'idle');
+    fixture.messages.push(answer);
+    return answer;
+  }
+
   beforeAll(async () => {
     ({ site, service } = await startWebStack());
     browser = await launchChromium();
@@ -181,6 +209,70 @@ describe('agent answers in the conversation', () => {
     expect(await streaming.count()).toBe(0);
   });
 
+  it('draws a streamed answer formatted: heading, list, table, code, math and numbered citations', async () => {
+    const { id, clientId } = await send('Where does the launch stand?');
+    status(id, clientId, 'thinking');
+    const answer = [
+      '## Launch summary',
+      '',
+      '- **Scope** is frozen for the first release.',
+      '- *Budget* is on track; see the table.',
+      '',
+      '| Area | Owner | Status |',
+      '|---|---|---|',
+      '| Design | Mia | Done |',
+      '| Build | Max | In progress |',
+      '',
+      '```python',
+      'def runway(cash, burn):',
+      '    return cash / burn',
+      '```',
+      '',
+      'The runway is $r = \\frac{c}{b}$ months.',
+      '',
+      'See the guide [1](https://docs.example.com/guide?__vx_citation=1), the rollback plan ' +
+        '[2](https://status.example.com/rollback?__vx_citation=2) and the guide again ' +
+        '[3](https://docs.example.com/guide?__vx_citation=3).',
+    ].join('\n');
+    // Whole-answer chunks, the way the service sends them; the fence is open for a while.
+    const steps = 12;
+    for (let n = 1; n <= steps; n++) {
+      chunk(id, [
+        { content: answer.slice(0, Math.ceil((n * answer.length) / steps)), is_complete: false },
+      ]);
+      await page.waitForTimeout(40);
+    }
+    const streaming = page.locator('[data-streaming="true"]');
+    await streaming.getByRole('heading', { name: 'Launch summary' }).waitFor(LONG);
+
+    const stored = completeAnswer(id, clientId, [{ type: 'text', text: answer }], answer);
+    await expect.poll(() => streaming.count(), LONG).toBe(0);
+
+    const shown = page.locator(`[data-message-id="${stored.id}"]`);
+    await shown.getByRole('heading', { level: 2, name: 'Launch summary' }).waitFor(LONG);
+    expect(await shown.locator('li strong').textContent()).toBe('Scope');
+    const table = shown.getByTestId('table-block');
+    expect(await table.locator('tbody tr').count()).toBe(2);
+    expect(await table.locator('th').allTextContents()).toEqual(['Area', 'Owner', 'Status']);
+    // Code is highlighted once Prism has loaded, and the fence's text is not shown as text.
+    const code = shown.locator('[data-language="python"]');
+    await code.locator('.token.keyword').first().waitFor(LONG);
+    expect(await shown.getByText('```').count()).toBe(0);
+    await shown.locator('.katex').first().waitFor(LONG);
+    // One number per source: the guide cited twice is [1] both times.
+    expect(await shown.locator('sup[data-citation]').allTextContents()).toEqual([
+      '[1]',
+      '[2]',
+      '[1]',
+    ]);
+    for (const scheme of ['light', 'dark'] as const) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.waitForTimeout(150);
+      saveScreenshot(`web-rich-answer-${scheme}`, await page.screenshot());
+    }
+    await page.emulateMedia({ colorScheme: 'light' });
+  });
+
   it("answers the agent's question once, and still shows it answered after a reload", async () => {
     const { id, clientId } = await send('Set up a plan for us');
     status(id, clientId, 'thinking');
@@ -200,14 +292,10 @@ describe('agent answers in the conversation', () => {
     });
     await page.getByTestId('question-answered').getByText('You Answered: Pro').waitFor(LONG);
 
-    const answer: WireMessage = {
-      id: messageId(nextId++),
-      role: 'assistant',
-      type: 'text',
-      thread_root_id: id,
-      triggering_message_id: id,
-      timestamp: new Date().toISOString(),
-      content: [
+    const answer = completeAnswer(
+      id,
+      clientId,
+      [
         {
           type: 'text',
           text: question.content,
@@ -216,16 +304,8 @@ describe('agent answers in the conversation', () => {
           options: question.options,
         },
       ],
-    };
-    emit({
-      event: 'ai_complete',
-      triggering_message_id: id,
-      thread_root_id: id,
-      full_response: 'x',
-    });
-    emit({ event: 'new_message', ...answer });
-    status(id, clientId, 'idle');
-    fixture.messages.push(answer);
+      'x',
+    );
     await expect.poll(() => page.locator('[data-streaming="true"]').count(), LONG).toBe(0);
 
     await page.reload();

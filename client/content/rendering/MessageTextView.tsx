@@ -1,11 +1,11 @@
-import { memo, useMemo, useRef, type ClipboardEvent } from 'react';
+import { memo, useMemo, useRef, useState, type ClipboardEvent } from 'react';
 import { CodeBlock } from './blocks/CodeBlock';
 import { TableBlock } from './blocks/TableBlock';
 import { cleanSelectionFragment } from './clipboard';
 import { MarkdownContent } from './markdown/MarkdownContent';
 import { SelectionToolbar } from './SelectionToolbar';
 import type { CitationNumbering } from './text/citations';
-import { prepareMessageText } from './text/prepareMessageText';
+import { MessageTextPreparer } from './text/growingText';
 import type { Segment } from './text/splitSegments';
 import styles from './MessageTextView.module.css';
 
@@ -65,7 +65,8 @@ const SegmentView = memo(
 /**
  * Message text drawn with its formatting: Markdown, mentions, numbered citations, math, code,
  * diagrams and tables. Cleaning and splitting run again only when the text or the shared
- * numbering changes; each segment is drawn again only when its own text changes.
+ * numbering changes, and while streaming only over the text after the last finished block;
+ * each segment is drawn again only when its own text changes.
  */
 export function MessageTextView({
   content,
@@ -77,9 +78,16 @@ export function MessageTextView({
   citationNumbering,
 }: MessageTextViewProps) {
   const root = useRef<HTMLDivElement>(null);
+  // While streaming, the finished blocks are prepared once; only the text after them each chunk.
+  const [preparer] = useState(() => new MessageTextPreparer());
   const { segments } = useMemo(
-    () => prepareMessageText(content, { isStreaming, numbering: citationNumbering }),
-    [content, isStreaming, citationNumbering],
+    () => preparer.prepare(content, isStreaming, citationNumbering),
+    [preparer, content, isStreaming, citationNumbering],
+  );
+  // The toolbar does not change with the text: the same element is not drawn again per chunk.
+  const toolbar = useMemo(
+    () => (selectable ? <SelectionToolbar root={root} onAsk={onAsk} /> : null),
+    [selectable, onAsk],
   );
 
   // A copied part of the text leaves style elements and citation numbers behind.
@@ -106,12 +114,12 @@ export function MessageTextView({
       className={className}
       onCopy={selectable ? onCopy : undefined}
       data-testid="message-text"
-      data-streaming={isStreaming || undefined}
+      data-text-streaming={isStreaming || undefined}
     >
       {segments.map((segment, index) => (
         <SegmentView key={`${index}:${segment.type}`} segment={segment} isStreaming={isStreaming} />
       ))}
-      {selectable && <SelectionToolbar root={root} onAsk={onAsk} />}
+      {toolbar}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // Rich message content: the message-text view and what its host and neighbours use.
 export { MessageTextView, type MessageTextViewProps } from './MessageTextView';
+export { CodeBlock, type CodeBlockProps } from './blocks/CodeBlock';
 export {
   MessageContentProvider,
   useMessageContentHost,

@@ -2,9 +2,6 @@ import { Avatar, type AvatarSize } from '../../core/ui';
 import { useUserInfo } from '../../workspace/profileCache';
 import { AGENT_DISPLAY_NAME, isAgentUserId } from '../messages/agentIdentity';
 
-/** The product mark, which is the agent's picture. */
-export const AGENT_PICTURE = '/public/assets/logo.png';
-
 /** The picture of a message's author: the agent's mark, or the person's profile picture. */
 export function AuthorAvatar({
   userId,
@@ -19,7 +16,7 @@ export function AuthorAvatar({
 }) {
   const agent = isAgentUserId(userId);
   const profile = useUserInfo(agent ? null : userId).data;
-  if (agent) return <Avatar name={AGENT_DISPLAY_NAME} picture={AGENT_PICTURE} size={size} />;
+  if (agent) return <Avatar name={AGENT_DISPLAY_NAME} mark="agent" size={size} />;
   return (
     <Avatar
       name={profile?.name || userName}

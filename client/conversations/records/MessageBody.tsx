@@ -1,8 +1,15 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { collectCitationNumbering, type CitationNumbering } from '../../content/rendering';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { Icon } from '../../core/ui';
 import type { ContentPart } from '../messages/messageRecord';
-import { COMPACT_SUBTYPES, layoutBody, type BodySegment, type BodyStep } from './bodySegments';
+import {
+  COMPACT_SUBTYPES,
+  layoutBody,
+  type BodyLayout,
+  type BodySegment,
+  type BodyStep,
+} from './bodySegments';
 import { firstExternalLink } from './linkPreview';
 import { LinkPreview } from './LinkPreview';
 import { MessageAttachments } from './MessageAttachments';
@@ -17,6 +24,51 @@ interface SegmentContext {
   lastKey: number | undefined;
   triggeringMessageId?: string | null;
   onAnswer(triggeringMessageId: string, answer: string): void;
+  citationNumbering?: CitationNumbering;
+}
+
+const isFormattedText = (segment: BodySegment) =>
+  segment.kind === 'text' && !(segment.msgType && COMPACT_SUBTYPES.has(segment.msgType));
+
+/** The formatted texts of a body in the order they are drawn. */
+function formattedTexts(layout: BodyLayout): string[] {
+  const all = [
+    ...layout.before,
+    ...layout.steps.flatMap((step) => [...step.items, ...step.between]),
+    ...layout.after,
+  ];
+  return all.filter(isFormattedText).map((segment) => (segment as { text: string }).text);
+}
+
+function sameNumbering(a: CitationNumbering | undefined, b: CitationNumbering | undefined) {
+  if (a === b) return true;
+  if (!a || !b || a.size !== b.size) return false;
+  for (const [url, number] of a) if (b.get(url) !== number) return false;
+  return true;
+}
+
+/** The first of equal numberings, so that equal numbers keep one identity. */
+class KeptNumbering {
+  private numbering: CitationNumbering | undefined;
+
+  keep(next: CitationNumbering | undefined): CitationNumbering | undefined {
+    if (!sameNumbering(this.numbering, next)) this.numbering = next;
+    return this.numbering;
+  }
+}
+
+/**
+ * Citations are numbered once across the texts of a message, so "[2]" in a later text is the
+ * same source as "[2]" in an earlier one. The map keeps its identity while its numbers stay the
+ * same: a new map would prepare every text of a streaming answer again on each chunk.
+ */
+function useSharedNumbering(layout: BodyLayout, streaming: boolean): CitationNumbering | undefined {
+  const next = useMemo(() => {
+    const texts = formattedTexts(layout);
+    return texts.length > 1 ? collectCitationNumbering(texts, streaming) : undefined;
+  }, [layout, streaming]);
+  const [kept] = useState(() => new KeptNumbering());
+  return useMemo(() => kept.keep(next), [kept, next]);
 }
 
 function Segment({ segment, context }: { segment: BodySegment; context: SegmentContext }) {
@@ -52,7 +104,13 @@ function Segment({ segment, context }: { segment: BodySegment; context: SegmentC
           </div>
         );
       }
-      return <MessageTextBlock text={segment.text} streaming={context.streaming} />;
+      return (
+        <MessageTextBlock
+          text={segment.text}
+          streaming={context.streaming}
+          citationNumbering={context.citationNumbering}
+        />
+      );
   }
 }
 
@@ -130,11 +188,13 @@ export const MessageBody = memo(function MessageBody({
     () => (streaming ? undefined : firstExternalLink(content)),
     [content, streaming],
   );
+  const citationNumbering = useSharedNumbering(layout, streaming);
   const context: SegmentContext = {
     streaming,
     lastKey: layout.lastKey,
     triggeringMessageId,
     onAnswer,
+    citationNumbering,
   };
   const lastPart = content.at(-1);
   // While streaming, dots say more is coming: after the last step, or when the newest part is

@@ -73,6 +73,16 @@ describe('a record as the list draws it', () => {
     expect(grouped!.textContent).toBe('text of c');
   });
 
+  it("draws the agent's mark at once, with nothing to load", () => {
+    renderInView(
+      <MessageRecordView record={agent({ id: 'a', content: [{ type: 'text', text: 'hi' }] })} />,
+    );
+    const avatar = screen.getByTestId('avatar');
+    expect(avatar.getAttribute('data-mark')).toBe('agent');
+    expect(avatar.querySelector('svg')).not.toBeNull();
+    expect(avatar.querySelector('img')).toBeNull();
+  });
+
   it('says "Just now" until the service has it, then the time, and when it was edited', () => {
     renderInView(
       <>

@@ -127,6 +127,9 @@ export const ICONS = {
   warning: TriangleExclamationPoint,
   error: CircleExclamationPoint,
 
+  // The agent's mark, where a person would show their picture
+  agent: Sparkles,
+
   // Conversations: scrolling the list, stopping an answer, copying output, threads, links
   'arrow-down': ArrowDown,
   'arrow-up': ArrowUp,

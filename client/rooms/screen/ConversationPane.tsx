@@ -1,4 +1,5 @@
-import { useEffect } from 'react';
+import { useEffect, useMemo } from 'react';
+import { MessageContentProvider } from '../../content/rendering';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { ComposerArea } from '../../conversations/ComposerArea';
 import { ConversationList } from '../../conversations/view/ConversationList';
@@ -43,26 +44,32 @@ export function ConversationPane({
   useEffect(() => {
     if (isRoomAccessLost(error)) onAccessLost();
   }, [error, onAccessLost]);
+  const contentHost = useMemo(
+    () => ({ room: roomName ? { name: roomName } : undefined }),
+    [roomName],
+  );
   return (
-    <div className={styles.pane} data-testid={threadRootId ? 'thread-view' : 'room-view'}>
-      {threadRootId && thread && (
-        <ThreadHeader
-          roomId={target.roomId}
-          threadRootId={threadRootId}
-          roomName={roomName}
-          latestReplyId={latest && !latest.isEphemeral ? latest.id : undefined}
-          onBack={thread.onBack}
-          onOpenFiles={thread.onOpenFiles}
-          onMarkRead={(messageId) => thread.onMarkRead(threadRootId, messageId)}
+    <MessageContentProvider value={contentHost}>
+      <div className={styles.pane} data-testid={threadRootId ? 'thread-view' : 'room-view'}>
+        {threadRootId && thread && (
+          <ThreadHeader
+            roomId={target.roomId}
+            threadRootId={threadRootId}
+            roomName={roomName}
+            latestReplyId={latest && !latest.isEphemeral ? latest.id : undefined}
+            onBack={thread.onBack}
+            onOpenFiles={thread.onOpenFiles}
+            onMarkRead={(messageId) => thread.onMarkRead(threadRootId, messageId)}
+          />
+        )}
+        <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
+        <ComposerArea
+          conversation={conversation}
+          roomDefaultModel={roomDefaultModel}
+          canManageMembers={canManageMembers}
+          channelName={roomName}
         />
-      )}
-      <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
-      <ComposerArea
-        conversation={conversation}
-        roomDefaultModel={roomDefaultModel}
-        canManageMembers={canManageMembers}
-        channelName={roomName}
-      />
-    </div>
+      </div>
+    </MessageContentProvider>
   );
 }

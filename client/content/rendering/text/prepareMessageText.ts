@@ -19,6 +19,11 @@ export interface PrepareOptions {
   isStreaming?: boolean;
   /** A numbering shared with the message's other text items; computed from this text otherwise. */
   numbering?: CitationNumbering;
+  /**
+   * Without a shared numbering: sources already numbered by the text before this one; its new
+   * sources are added to the map after them.
+   */
+  numberedBefore?: Map<string, number>;
 }
 
 /** Cleaned, repaired and split, before mentions and citations are rewritten. */
@@ -40,9 +45,12 @@ function numberingOf(segments: readonly Segment[], into = new Map<string, number
 }
 
 /** Message text ready for the parser: segments with mentions and citations rewritten. */
-export function prepareMessageText(content: string, options: PrepareOptions = {}): PreparedMessageText {
+export function prepareMessageText(
+  content: string,
+  options: PrepareOptions = {},
+): PreparedMessageText {
   const split = splitCleaned(content, options.isStreaming ?? false);
-  const numbering = options.numbering ?? numberingOf(split);
+  const numbering = options.numbering ?? numberingOf(split, options.numberedBefore);
   const segments = split.map((segment): Segment => {
     switch (segment.type) {
       case 'code':
