@@ -6,6 +6,7 @@ import { SignedInArea } from '../../core/session/SignedInArea';
 import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
 import { RealtimeProvider } from '../../conversations/realtime/RealtimeProvider';
+import { RecipientsProvider } from '../../rooms/dms/RecipientsProvider';
 import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 
 /** The signed-in area's gate: nothing inside it is drawn for a signed-out window. */
@@ -28,7 +29,9 @@ export default function ProtectedLayout() {
     <SignedInArea>
       <WorkspaceProvider>
         <RealtimeProvider>
-          <Outlet />
+          <RecipientsProvider>
+            <Outlet />
+          </RecipientsProvider>
         </RealtimeProvider>
       </WorkspaceProvider>
     </SignedInArea>

@@ -3,6 +3,7 @@ import { useTranslation } from '../../core/i18n/useTranslation';
 import { ComposerArea } from '../../conversations/ComposerArea';
 import { ConversationList } from '../../conversations/view/ConversationList';
 import { useConversation, type ConversationTarget } from '../../conversations/view/useConversation';
+import type { DMComposerProps } from '../dms/useDMSetup';
 import { isRoomAccessLost } from '../roomAccess';
 import { ThreadHeader } from './ThreadHeader';
 import styles from './RoomScreen.module.css';
@@ -15,6 +16,8 @@ interface PaneProps {
   mode: string;
   roomName?: string;
   onOpenThread(threadRootId: string): void;
+  /** DM screens: recipients, placeholder and the text carried between DMs. */
+  composer?: DMComposerProps;
   /** Thread views: what their header does. */
   thread?: {
     onBack(): void;
@@ -31,6 +34,7 @@ export function ConversationPane({
   onOpenThread,
   onAccessLost,
   thread,
+  composer,
 }: PaneProps) {
   const { t } = useTranslation('chats');
   const conversation = useConversation(target, t('list.greeting'));
@@ -55,9 +59,11 @@ export function ConversationPane({
       )}
       <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
       <ComposerArea
+        key={target.roomId}
         controller={conversation.controller}
         mode={mode}
-        placeholder={threadRootId ? t('composer.replyPlaceholder') : undefined}
+        {...composer}
+        placeholder={threadRootId ? t('composer.replyPlaceholder') : composer?.placeholder}
       />
     </div>
   );

@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { DMIndexScreen } from '../../../../rooms/dms/DMIndexScreen';
 
-export default function DirectMessagesScreen() {
-  return <PendingScreen title="DMs" icon="message-dots-circle" />;
-}
+export default DMIndexScreen;
