@@ -1,11 +1,12 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
-import { IconButton, Popover } from '../../core/ui';
+import { Popover } from '../../core/ui';
 import { useActiveWorkspace } from '../../workspace/ActiveWorkspaceContext';
 import { useCurrentUserId } from '../../workspace/useCurrentUserId';
 import { useMemberSearch } from '../../workspace/useMemberSearch';
 import type { RoomMember } from '../roomRecords';
 import { PeopleField, type PeopleSuggestion } from '../sharing/PeopleField';
+import { PersonChip, RemoveButton } from '../sharing/PersonChip';
 import { firstVisibleChip } from './chipLayout';
 import { getLandingDMForAction } from './landingDm';
 import { getDMRoute, openOrCreateDM } from './openOrCreateDM';
@@ -172,17 +173,15 @@ export function RecipientSelector({
   const hidden = selected.slice(0, first);
   const visible = selected.slice(first);
 
+  const remove = (id: string) => selection.current?.remove(id);
   const chip = (r: Recipient) => (
-    <span key={r.id} className={styles.chip} data-testid="recipient-chip">
-      <span className={styles.chipName}>{r.name}</span>
-      <IconButton
-        icon="close"
-        size="sm"
-        label={t('dm.removeRecipient', { name: r.name })}
-        tooltip={false}
-        onClick={() => selection.current?.remove(r.id)}
-      />
-    </span>
+    <PersonChip
+      key={r.id}
+      name={r.name}
+      removeLabel={t('dm.removeRecipient', { name: r.name })}
+      onRemove={() => remove(r.id)}
+      testId="recipient-chip"
+    />
   );
 
   return (
@@ -216,12 +215,9 @@ export function RecipientSelector({
                         <span>{r.name}</span>
                         <span className={styles.email}>{r.email}</span>
                       </span>
-                      <IconButton
-                        icon="close"
-                        size="sm"
+                      <RemoveButton
                         label={t('dm.removeRecipient', { name: r.name })}
-                        tooltip={false}
-                        onClick={() => selection.current?.remove(r.id)}
+                        onRemove={() => remove(r.id)}
                       />
                     </li>
                   ))}

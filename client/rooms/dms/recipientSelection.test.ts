@@ -1,16 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { createRecipientSelection } from './recipientSelection';
-import { createRecipientsStore, pendingRecipient, type Recipient } from './recipients';
+import { createRecipientsStore, pendingRecipient } from './recipients';
+import { recipient } from './testing';
 
-const person = (id: string): Recipient => ({
-  id,
-  name: id,
-  email: `${id}@acme.test`,
-  role: 'MEMBER',
-  picture: null,
-  joinedAt: null,
-  status: 'active',
-});
+const person = recipient;
 
 function setup(current = { id: 'landing', isLandingDM: true }) {
   const store = createRecipientsStore();

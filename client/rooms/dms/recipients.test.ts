@@ -5,18 +5,10 @@ import {
   isValidEmailAddress,
   MAX_RECIPIENTS,
   pendingRecipient,
-  type Recipient,
 } from './recipients';
+import { recipient } from './testing';
 
-const person = (id: string): Recipient => ({
-  id,
-  name: id,
-  email: `${id}@acme.test`,
-  role: 'MEMBER',
-  picture: null,
-  joinedAt: null,
-  status: 'active',
-});
+const person = recipient;
 
 describe('recipients', () => {
   it('ignores repeats and anything past the ninth person', () => {

@@ -1,10 +1,11 @@
 import { useState } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
-import { Button, Choice, ChoiceGroup, Dialog, DialogActions, IconButton, showToast } from '../../core/ui';
+import { Button, Choice, ChoiceGroup, Dialog, DialogActions, showToast } from '../../core/ui';
 import { useActiveWorkspace } from '../../workspace/ActiveWorkspaceContext';
 import { isWorkspaceAdminOrAbove } from '../../workspace/workspaceRoles';
 import { ERoomRole } from '../roomRoles';
 import { useRoomWrites } from '../useRoomWrites';
+import { PersonChip } from './PersonChip';
 import { mentionedOutcome, mentionedPeopleBatch, type MentionedPerson } from './mentionedPeople';
 import styles from './ShareDialog.module.css';
 
@@ -84,16 +85,12 @@ export function AddMentionedPeopleDialog({
             <h3 className={styles.heading}>{t('mentioned.inviteAndAdd')}</h3>
             <div className={styles.chips}>
               {contacts.map((p) => (
-                <span key={p.id} className={styles.chip}>
-                  {p.name || p.email}
-                  <IconButton
-                    icon="close"
-                    size="sm"
-                    tooltip={false}
-                    label={t('mentioned.removeChip', { name: p.name || p.email || '' })}
-                    onClick={() => setContacts((list) => list.filter((c) => c.id !== p.id))}
-                  />
-                </span>
+                <PersonChip
+                  key={p.id}
+                  name={p.name || p.email || ''}
+                  removeLabel={t('mentioned.removeChip', { name: p.name || p.email || '' })}
+                  onRemove={() => setContacts((list) => list.filter((c) => c.id !== p.id))}
+                />
               ))}
             </div>
           </section>

@@ -33,9 +33,20 @@ OpenedDm open_dm(RoomDirectory& rooms, const workspaces::Actor& actor,
     auto known = services.users.find_by_email(address);
     if (known && !known->deleted() && rooms.workspaces().is_member(known->id, actor.workspace.id)) {
       members.push_back(known->id);
-    } else {
-      pending.push_back(address);
+      continue;
     }
+    if (known && known->deleted()) {
+      throw bad_request("This account has been deleted", "ACCOUNT_DELETED");
+    }
+    // The same rule as inviting through a room's share dialog.
+    auto former = known ? rooms.workspaces().membership(actor.workspace.id, known->id) : std::nullopt;
+    if (former && former->status == workspaces::kDeactivated &&
+        !workspaces::is_admin_or_above(actor.membership.role)) {
+      throw forbidden(
+          "This person was removed from the workspace; only its admins can invite them again",
+          "REMOVED_FROM_WORKSPACE");
+    }
+    pending.push_back(address);
   }
   auto tidy = [](std::vector<std::string>& v) {
     std::sort(v.begin(), v.end());
