@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Stand-in service benchmarks: gateway fan-out of one stream to 1,000 sockets, side by side with
 # an equivalent server on Node's `ws`, small-GET throughput with wrk, and the rooms requests the
-# member loader and room screens send (by-ids for 100 members, meta) with wrk. Builds nothing: the
+# member loader and room screens send (by-ids for 100 members, meta) with wrk, history pages of a
+# room holding 100,000 messages with wrk, and one agent answer (500 chunks) fanned out to 100
+# subscribers beside the same chunks on Node's `ws`. Builds nothing: the
 # binaries come from build/bench/bin or build/bin (override with BIN_DIR). Loopback only; every
 # loop is bounded. Prints Markdown.
 #
-# Usage: bench/service/run.sh [all|fanout|get|rooms]   (default all)
-# Settings: CLIENTS, ROUNDS, REPEATS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET).
+# Usage: bench/service/run.sh [all|fanout|get|rooms|history|answer]   (default all)
+# Settings: CLIENTS, ROUNDS, REPEATS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET);
+# HISTORY_MESSAGES (history); SUBSCRIBERS (answer).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 MODE=${1:-all}
 case "$MODE" in
-  all | fanout | get | rooms) ;;
+  all | fanout | get | rooms | history | answer) ;;
   *)
-    echo "usage: bench/service/run.sh [all|fanout|get|rooms]" >&2
+    echo "usage: bench/service/run.sh [all|fanout|get|rooms|history|answer]" >&2
     exit 2
     ;;
 esac
@@ -23,6 +26,11 @@ ROUNDS=${ROUNDS:-100}
 REPEATS=${REPEATS:-3}
 WRK_SECONDS=${WRK_SECONDS:-5}
 WRK_CONNECTIONS=${WRK_CONNECTIONS:-32}
+HISTORY_MESSAGES=${HISTORY_MESSAGES:-100000}
+# One client paging at a time: the latency a person scrolling back sees. With many connections
+# on the one I/O thread, wrk's figures would be mostly time spent waiting in line.
+HISTORY_CONNECTIONS=${HISTORY_CONNECTIONS:-1}
+SUBSCRIBERS=${SUBSCRIBERS:-100}
 # The path the client's version check requests.
 GET_PATH=/api/v1/client-version
 
@@ -30,7 +38,7 @@ BIN=${BIN_DIR:-}
 if [ -z "$BIN" ]; then
   for dir in build/bench/bin build/bin; do
     if [ -x "$dir/nimbrel-service" ] &&
-      { [ "$MODE" = get ] || [ "$MODE" = rooms ] || [ -x "$dir/nimbrel-fanout-driver" ]; }; then
+      { [ "$MODE" != all ] && [ "$MODE" != fanout ] || [ -x "$dir/nimbrel-fanout-driver" ]; }; then
       BIN=$dir
       break
     fi
@@ -44,7 +52,7 @@ fi
 tools=()
 [ "$MODE" != get ] && tools+=(node)
 [ "$MODE" != fanout ] && tools+=(wrk)
-[ "$MODE" = rooms ] && tools+=(jq)
+[ "$MODE" = rooms ] || [ "$MODE" = history ] || [ "$MODE" = all ] && tools+=(jq)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "bench/service/run.sh: $tool is missing" >&2; exit 1; }
 done
@@ -79,7 +87,7 @@ wait_for_port() {
   return 1
 }
 
-if [ "$MODE" != rooms ]; then
+if [ "$MODE" = all ] || [ "$MODE" = fanout ] || [ "$MODE" = get ]; then
   "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/data" --test-mode \
     >"$work/service.log" 2>&1 &
   service_pid=$!
@@ -209,14 +217,70 @@ rooms_p99() {
   echo
 }
 
+# A stand-in with the demo data set, for benchmarks that sign in as its people. Sets demo_port
+# and demo_pid.
+start_demo_service() {
+  "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/$1-data" --test-mode --seed demo \
+    --allow-origin http://bench.invalid >"$work/$1.log" 2>&1 &
+  demo_pid=$!
+  pids+=($demo_pid)
+  demo_port=$(wait_for_port "$work/$1.log" "^listening on ")
+}
+
+# The latest page and a page half way back of a room with HISTORY_MESSAGES messages.
+history_p99() {
+  start_demo_service history
+  local setup token room anchor
+  setup=$(node bench/service/history_setup.mjs "http://127.0.0.1:$demo_port" "$HISTORY_MESSAGES")
+  token=$(jq -r .token <<<"$setup")
+  room=$(jq -r .room <<<"$setup")
+  anchor=$(jq -r .anchor <<<"$setup")
+  local threads=$((HISTORY_CONNECTIONS < 2 ? HISTORY_CONNECTIONS : 2))
+  echo "### History: one room with $HISTORY_MESSAGES messages, pages of 50 (wrk, $threads threads, $HISTORY_CONNECTIONS connections, ${WRK_SECONDS} s; goal p99 ≤ 5 ms; load $(cut -d' ' -f1 /proc/loadavg))"
+  echo
+  echo "| page | requests/s | p50 | p99 | non-2xx |"
+  echo "|---|---|---|---|---|"
+  local name query out
+  for name in latest "half way back"; do
+    if [ "$name" = latest ]; then
+      query="limit=50&replies_view=true"
+    else
+      query="limit=50&replies_view=true&direction=before&anchor_message_id=$anchor"
+    fi
+    out=$(BENCH_METHOD=GET BENCH_PATH="/api/v1/messages/$room/history?$query" BENCH_BODY="" \
+      BENCH_TOKEN=$token wrk -t"$threads" -c"$HISTORY_CONNECTIONS" -d"${WRK_SECONDS}s" --latency \
+      -s bench/service/rooms.lua "http://127.0.0.1:$demo_port")
+    echo "| $name | $(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out") |" \
+      "$(awk '$1 == "50%" { print $2 }' <<<"$out") | $(awk '$1 == "99%" { print $2 }' <<<"$out") |" \
+      "$(awk '$1 == "non2xx" { print $2 }' <<<"$out") |"
+  done
+  echo
+}
+
+# One `/long` answer to SUBSCRIBERS sockets, beside the Node `ws` server with the same chunks.
+answer_fanout() {
+  start_demo_service answer
+  node bench/service/ws_fanout_server.mjs 0 >"$work/answer-node.log" 2>&1 &
+  local node_pid=$!
+  pids+=($node_pid)
+  local node_port
+  node_port=$(wait_for_port "$work/answer-node.log" "^listening ")
+  node bench/service/answer_fanout.mjs "http://127.0.0.1:$demo_port" "$demo_pid" \
+    "http://127.0.0.1:$node_port" "$node_pid" "$SUBSCRIBERS" "$REPEATS"
+}
+
 case "$MODE" in
   fanout) fanout ;;
   get) get_rps ;;
   rooms) rooms_p99 ;;
+  history) history_p99 ;;
+  answer) answer_fanout ;;
   all)
     fanout
     get_rps
     rooms_p99
+    history_p99
+    answer_fanout
     ;;
 esac
 exit 0

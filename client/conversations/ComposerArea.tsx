@@ -1,14 +1,84 @@
+import { useCallback, useState } from 'react';
 import { useActiveWorkspace } from '../workspace/ActiveWorkspaceContext';
 import { BlockedNotice } from '../workspace/BlockedNotice';
-import { MessageComposer, type MessageComposerProps } from './composer/MessageComposer';
+import { useCurrentUserId } from '../workspace/useCurrentUserId';
+import { Composer, type ComposerProps } from './composer/Composer';
+import type { EditableMessage } from './composer/composerState';
+import { EMessageRole, type MessageRecord } from './messages/messageRecord';
+import type { Conversation } from './view/useConversation';
 import styles from './ComposerArea.module.css';
 
-/** Where a room's message box goes; a blocked member reads why they cannot post instead. */
-export function ComposerArea(props: MessageComposerProps) {
-  const { activeWorkspaceBlocked } = useActiveWorkspace();
+export interface ComposerAreaProps extends Pick<
+  ComposerProps,
+  | 'roomDefaultModel'
+  | 'channelName'
+  | 'enableConnectors'
+  | 'placeholder'
+  | 'canManageMembers'
+  | 'onMentionedOutsideRoom'
+  | 'dmUserIds'
+  | 'initialText'
+  | 'onTextChange'
+> {
+  conversation: Conversation;
+  /** The message being edited, when the view owns it (a message's Edit action sets it). */
+  editingMessage?: EditableMessage | null;
+  onEditingChange?: (message: EditableMessage | null) => void;
+  onSent?: (clientMessageId: string) => void;
+  /** Nothing may be sent yet (a new direct message with nobody chosen). */
+  sendBlocked?: boolean;
+}
+
+/** The newest message of the signed-in user that can still be edited, newest first. */
+export function lastEditableMessage(
+  items: readonly MessageRecord[],
+  userId: string | undefined,
+): MessageRecord | null {
+  if (!userId) return null;
+  for (let i = items.length - 1; i >= 0; i -= 1) {
+    const item = items[i]!;
+    if (item.isEphemeral || item.isDeleted) continue;
+    if (item.role === EMessageRole.User && item.userId === userId) return item;
+  }
+  return null;
+}
+
+/**
+ * Where a conversation's message box goes; a blocked member reads why they cannot post instead.
+ * The box sends through the view's chat controller and keeps a draft per room and thread.
+ */
+export function ComposerArea({
+  conversation,
+  editingMessage: editingProp,
+  onEditingChange: onEditingProp,
+  sendBlocked = false,
+  ...rest
+}: ComposerAreaProps) {
+  const { activeWorkspaceBlocked, activeWorkspaceId } = useActiveWorkspace();
+  const userId = useCurrentUserId();
+  const [ownEditing, setOwnEditing] = useState<EditableMessage | null>(null);
+  const controlled = onEditingProp !== undefined;
+  const editingMessage = controlled ? (editingProp ?? null) : ownEditing;
+  const onEditingChange = controlled ? onEditingProp : setOwnEditing;
+  const { target, controller, chatState, items } = conversation;
+  const lastOwnMessage = useCallback(() => lastEditableMessage(items, userId), [items, userId]);
   return (
     <footer data-testid="composer-area" className={styles.area}>
-      {activeWorkspaceBlocked ? <BlockedNotice /> : <MessageComposer {...props} />}
+      {activeWorkspaceBlocked ? (
+        <BlockedNotice />
+      ) : (
+        <Composer
+          {...rest}
+          roomId={target.roomId}
+          threadRootId={target.threadRootId ?? null}
+          workspaceId={activeWorkspaceId ?? undefined}
+          controller={controller}
+          canSend={chatState?.isConnected === true && !sendBlocked}
+          editingMessage={editingMessage}
+          onEditingChange={onEditingChange}
+          lastOwnMessage={lastOwnMessage}
+        />
+      )}
     </footer>
   );
 }

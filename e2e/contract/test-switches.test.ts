@@ -100,4 +100,41 @@ describe('test switches of the stand-in', () => {
     expect(await failure(stream())).toMatchObject({ statusCode: 503 });
     await expect(stream()).resolves.toMatchObject({ ticket: expect.any(String) });
   });
+
+  it('seeds a room and a thread at once, and paces the agent', async () => {
+    const { channelId } = (await api.apiRequest(api.versionedPath('/api/channels'), {
+      method: 'POST',
+      body: { message: '', name: 'Seeded', isThread: true },
+    })) as { channelId: string };
+    const room = await service.switches.seedMessages({ roomId: channelId, count: 120 });
+    expect(room.ids).toHaveLength(120);
+    expect(room.lastId).toBe(room.ids[119]);
+    const replies = await service.switches.seedMessages({
+      roomId: channelId,
+      threadRootId: room.ids[0],
+      count: 3,
+      text: 'Reply',
+    });
+    type Page = { conversation: { messages: { id: string }[] }; nextBeforeMessageId?: string };
+    const latest = (await api.apiRequest(
+      api.versionedPath(`/api/messages/${channelId}/history?limit=100&replies_view=true`),
+    )) as Page;
+    expect(latest.conversation.messages.map((m) => m.id)).toEqual(room.ids.slice(20));
+    expect(latest.nextBeforeMessageId).toBe(room.ids[20]);
+    const thread = (await api.apiRequest(
+      api.versionedPath(`/api/messages/${channelId}/replies/${room.ids[0]}/history`),
+    )) as Page;
+    expect(thread.conversation.messages.map((m) => m.id)).toEqual(replies.ids);
+
+    await expect(
+      service.switches.agentPace({ stepDelayMs: 0, chunkCount: 3 }),
+    ).resolves.toMatchObject({ stepDelayMs: 0, chunkCount: 3, held: false });
+    await expect(service.switches.holdAgent()).resolves.toMatchObject({ held: true });
+    await expect(service.switches.agentPace({ chunkCount: null })).resolves.toMatchObject({
+      chunkCount: null,
+      held: true,
+    });
+    const usual = await service.switches.resetAgent();
+    expect(usual).toMatchObject({ stepDelayMs: 150, chunkCount: null, held: false });
+  });
 });

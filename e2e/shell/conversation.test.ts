@@ -88,7 +88,14 @@ describe('a conversation in the desktop shell', () => {
       LONG,
     );
 
-    await app.session.type('[data-testid="composer-input"]', `Compare the hosting plans${ENTER}`);
+    await app.session.type('[data-testid="composer-input"]', 'Compare the hosting plans');
+    await waitFor(
+      'the box expanded with its text',
+      async () => (await textOf('[data-testid="composer-input"]')) === 'Compare the hosting plans',
+      LONG,
+    );
+    await screenshot('composer-typed-light');
+    await app.session.type('[data-testid="composer-input"]', ENTER);
     const sent = await waitFor(
       'the message on the chat stream',
       () => front.commands.find((c) => c.name === 'send_message')?.args,
@@ -188,5 +195,15 @@ describe('a conversation in the desktop shell', () => {
       LONG,
     );
     await screenshot('conversation-dark');
+
+    // A draft in the dark theme; this web view has no speech recognition, so dictation says so.
+    await app.session.type('[data-testid="composer-input"]', 'A draft for tomorrow');
+    await query(`document.querySelector('[data-testid="composer-dictation"]').click();`);
+    await waitFor(
+      'the dictation notice',
+      async () => (await textOf('[data-testid="toast-area"]')).includes('Audio recording'),
+      LONG,
+    );
+    await screenshot('composer-draft-dark');
   });
 });

@@ -19,11 +19,11 @@ const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' } as const;
 
 /** Every screen of the app with the element that says it is drawn. */
 const SIGNED_IN_SCREENS: readonly [name: string, path: string, testId: string][] = [
-  ['landing', '/', 'pending-screen'],
-  ['threads', '/r', 'pending-screen'],
+  ['landing', '/', 'home-screen'],
+  ['threads', '/r', 'thread-folder'],
   // Avery's own agent thread and a direct message of the demo data.
   ['room', '/r/7a1e0c55-9b2d-4c6e-8f10-000000000001', 'composer-area'],
-  ['direct-messages', '/d', 'pending-screen'],
+  ['direct-messages', '/d', 'dms-index'],
   ['direct-message-room', '/d/7a1e0c55-9b2d-4c6e-8f10-000000000201', 'composer-area'],
   ['activities', '/n', 'pending-screen'],
   ['replies', '/n/replies', 'pending-screen'],

@@ -82,6 +82,42 @@ export interface RequestLogFilter {
 
 export type TicketKind = 'gateway' | 'stream';
 
+/** How fast the stand-in's agent answers; fields left out keep their value. */
+export interface AgentPace {
+  /** Between "pending" and "thinking", and between "thinking" and the first chunk. */
+  stepDelayMs?: number;
+  chunkIntervalMs?: number;
+  /** Between the chunks of a `/slow` answer. */
+  slowChunkIntervalMs?: number;
+  /** Every answer in this many chunks; null gives each script its own again. */
+  chunkCount?: number | null;
+}
+
+export interface AgentPaceState extends Required<AgentPace> {
+  /** Answers wait after "thinking" until released. */
+  held: boolean;
+}
+
+/** Messages stored at once, in one transaction (for paging tests and benchmarks). */
+export interface MessageSeed {
+  roomId: string;
+  /** Replies of this thread instead of room-level messages. */
+  threadRootId?: string;
+  /** 1..200,000. */
+  count: number;
+  /** The author; the room's creator when not given. */
+  userId?: string;
+  /** Texts are this prefix and a running number ("Message 1", ...). */
+  text?: string;
+}
+
+export interface SeededMessages {
+  count: number;
+  /** The new ids, ascending; empty for seeds over 1,000 messages. */
+  ids: string[];
+  lastId: string;
+}
+
 export interface TestSwitches {
   /** Adds a fault rule; resolves to its id. */
   failRequests: (rule: RequestFault) => Promise<number>;
@@ -102,6 +138,13 @@ export interface TestSwitches {
   advanceClock: (seconds: number) => Promise<void>;
   /** Clears every switch, the fault rules and the request log included. */
   reset: () => Promise<void>;
+  agentPace: (pace: AgentPace) => Promise<AgentPaceState>;
+  /** Answers stop after "thinking" until `releaseAgent`. */
+  holdAgent: () => Promise<AgentPaceState>;
+  releaseAgent: () => Promise<AgentPaceState>;
+  /** The agent's usual pace, no hold, and an empty send rate limit. */
+  resetAgent: () => Promise<AgentPaceState>;
+  seedMessages: (seed: MessageSeed) => Promise<SeededMessages>;
 }
 
 const snakeKeys = (o: Record<string, unknown>) =>
@@ -158,6 +201,13 @@ function testSwitches(origin: string): TestSwitches {
     delayAll: async (ms) => void (await post('/__test/delay', { ms })),
     advanceClock: async (seconds) => void (await post('/__test/clock/advance', { seconds })),
     reset: async () => void (await post('/__test/reset', {})),
+    agentPace: async (pace) =>
+      camelKeys<AgentPaceState>(await post('/__test/agent/pace', snakeKeys({ ...pace }))),
+    holdAgent: async () => camelKeys<AgentPaceState>(await post('/__test/agent/hold', {})),
+    releaseAgent: async () => camelKeys<AgentPaceState>(await post('/__test/agent/release', {})),
+    resetAgent: async () => camelKeys<AgentPaceState>(await post('/__test/agent/reset', {})),
+    seedMessages: async (seed) =>
+      camelKeys<SeededMessages>(await post('/__test/messages/seed', snakeKeys({ ...seed }))),
   };
 }
 

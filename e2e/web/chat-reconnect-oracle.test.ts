@@ -193,7 +193,7 @@ describe('reconnect oracle against the stand-in', () => {
               await service.testSwitch('/__test/realtime/drop', { user_id: ana.userId });
               break;
             case 'failTickets':
-              await service.testSwitch('/__test/fail-next-ticket', { count: step.count });
+              await service.switches.failNextTickets('gateway', step.count);
               await service.testSwitch('/__test/realtime/drop', { user_id: ana.userId });
               break;
             case 'pause':
@@ -249,7 +249,9 @@ describe('reconnect oracle against the stand-in', () => {
         await anaPage.close();
         await benPage.close();
         await service.testSwitch('/__test/realtime/reset');
-        await service.testSwitch('/__test/reset');
+        await service.switches.reset();
+        // Each schedule sends many messages: start the next one with an empty rate limit.
+        await service.switches.resetAgent();
       }
     });
   }

@@ -146,4 +146,24 @@ describe('the message box in Chromium', () => {
     expect(await sent()).toHaveLength(1);
     await page.close();
   }, 120_000);
+
+  it('inserts a chosen emoji at the caret from the actions menu', async () => {
+    page = await browser.newPage({ viewport: { width: 900, height: 700 } });
+    await page.goto(site.origin);
+    await field().click();
+    await page.keyboard.type('ab');
+    await page.keyboard.press('ArrowLeft');
+    await page.getByTestId('composer-actions').click();
+    await page.getByTestId('composer-action-emoji').click();
+    // The picker draws its buttons in its own shadow root once its data has loaded.
+    const grin = page.locator('em-emoji-picker button[aria-label="😀"]').first();
+    await grin.waitFor({ timeout: 30_000 });
+    saveScreenshot('composer-emoji-light', await page.screenshot());
+    await grin.click();
+    await page.getByTestId('composer-emoji-picker').waitFor({ state: 'detached' });
+    expect(await shown()).toBe('a😀b');
+    await page.keyboard.type('c');
+    expect(await shown()).toBe('a😀cb');
+    await page.close();
+  }, 120_000);
 });

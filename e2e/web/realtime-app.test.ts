@@ -54,7 +54,7 @@ describe('realtime gateway in the signed-in client', () => {
     expect(await indicator.count()).toBe(0);
 
     // Three refused tickets keep the window off the gateway for a few seconds of back-off.
-    await service.testSwitch('/__test/fail-next-ticket', { count: 3 });
+    await service.switches.failNextTickets('gateway', 3);
     await service.testSwitch('/__test/realtime/drop');
     await indicator.waitFor({ timeout: 20_000 });
     expect(await indicator.textContent()).toBe('Reconnecting…');

@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: nimbrel-service --listen HOST:PORT --data FOLDER [--seed NAME] [--test-mode]\n"
-    "                       [--allow-origin ORIGIN]... [--allow-non-loopback]\n";
+    "                       [--allow-origin ORIGIN]... [--allow-non-loopback]\n"
+    "                       [--agent-url URL [--agent-model NAME] [--agent-key-file PATH]]\n";
 
 bool split_listen(std::string_view text, std::string& host, unsigned short& port) {
   auto colon = text.rfind(':');
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
       options.test_mode = true;
     } else if (arg == "--allow-origin") {
       options.extra_origins.push_back(value(arg));
+    } else if (arg == "--agent-url") {
+      options.agent_url = value(arg);
+    } else if (arg == "--agent-model") {
+      options.agent_model = value(arg);
+    } else if (arg == "--agent-key-file") {
+      // Only the file's path: a key given on the command line would show in process lists.
+      options.agent_key_file = value(arg);
     } else if (arg == "--allow-non-loopback") {
       options.allow_non_loopback = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -65,6 +73,11 @@ int main(int argc, char** argv) {
       std::cerr << "nimbrel-service: unknown argument \"" << arg << "\"\n" << kUsage;
       return 2;
     }
+  }
+  if (options.agent_url.empty() &&
+      (!options.agent_model.empty() || !options.agent_key_file.empty())) {
+    std::cerr << "nimbrel-service: --agent-model and --agent-key-file need --agent-url\n" << kUsage;
+    return 2;
   }
   if (options.data_dir.empty()) {
     std::cerr << "nimbrel-service: --data FOLDER is required\n" << kUsage;

@@ -7,6 +7,7 @@ import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
 import { RealtimeProvider } from '../../conversations/realtime/RealtimeProvider';
 import { RecipientsProvider } from '../../rooms/dms/RecipientsProvider';
+import { RoomListsProvider } from '../../rooms/sidebar/RoomsSidePanel';
 import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 
 /** The signed-in area's gate: nothing inside it is drawn for a signed-out window. */
@@ -30,7 +31,9 @@ export default function ProtectedLayout() {
       <WorkspaceProvider>
         <RealtimeProvider>
           <RecipientsProvider>
-            <Outlet />
+            <RoomListsProvider>
+              <Outlet />
+            </RoomListsProvider>
           </RecipientsProvider>
         </RealtimeProvider>
       </WorkspaceProvider>

@@ -333,6 +333,31 @@ describe('other events', () => {
       expect.objectContaining({ title: 'Failed to edit message' }),
     );
   });
+
+  it('an edit keeps the stored parts of kept attachments whole', async () => {
+    h = await createChatHarness();
+    const photo = {
+      type: 'media',
+      attachmentId: 'att-1',
+      fileName: 'a.png',
+      mimeType: 'image/png',
+      mediaState: 'ready',
+    };
+    h.emit('new_message', { ...userMessage('M1'), content: [{ type: 'text', text: 'x' }, photo] });
+    (h.controller as unknown as { env: { editMessage: unknown } }).env.editMessage = vi
+      .fn()
+      .mockResolvedValue(undefined);
+    await h.controller.handleEditMessage('M1', {
+      text: 'changed',
+      kept: [{ path: '/att-1', fileName: 'a.png' }],
+      added: [{ path: 'docs/b.pdf', fileName: 'b.pdf' }],
+    });
+    expect(h.store.get(ROOM, 'M1')?.content).toEqual([
+      { type: 'text', text: 'changed' },
+      photo,
+      expect.objectContaining({ type: 'file', storagePath: 'docs/b.pdf' }),
+    ]);
+  });
 });
 
 describe('loading and focus', () => {

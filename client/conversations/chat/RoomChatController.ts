@@ -358,13 +358,27 @@ export class RoomChatController {
     const record = store.get(this.roomId, messageId);
     if (!record) return false;
     const original = { content: record.content, editedAt: record.editedAt };
-    const files: ContentPart[] = [...edit.kept, ...edit.added].map((attachment) => ({
+    const reference = (attachment: EditedAttachment): ContentPart => ({
       type: EMessageType.File,
       attachmentId: attachment.path,
       storagePath: attachment.path,
       fileName: attachment.fileName,
       mimeType: 'application/octet-stream',
-    }));
+    });
+    // A kept attachment keeps its stored part whole (its type, MIME type, size, previews); only
+    // new ones are shown as plain file references until the service's record arrives.
+    const keptPart = (attachment: EditedAttachment): ContentPart => {
+      const path = attachment.path.replace(/^\//, '');
+      const stored = record.content.find(
+        (part) =>
+          part.type !== EMessageType.Text &&
+          (part.attachmentId === path ||
+            part.storagePath === path ||
+            part.attachmentId === attachment.path),
+      );
+      return stored ?? reference(attachment);
+    };
+    const files: ContentPart[] = [...edit.kept.map(keptPart), ...edit.added.map(reference)];
     store.update(this.roomId, messageId, {
       content: [{ type: EMessageType.Text, text: edit.text }, ...files],
       editedAt: clientTimestamp(this.env.scheduler.now()),

@@ -1,13 +1,25 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, screen } from '@testing-library/react';
-import { $getRoot, $getSelection, $isRangeSelection, type LexicalEditor } from 'lexical';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import {
+  $getRoot,
+  $getSelection,
+  $isRangeSelection,
+  PASTE_COMMAND,
+  type LexicalEditor,
+} from 'lexical';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DraftsStore, EnterKeyBehaviorStore, UserStore } from '../../core/stores/namedStores';
 import { startLanguage } from '../../core/i18n/languageController';
 import { installMemoryStorage } from '../../core/stores/testing';
 import { toastStore } from '../../core/ui/toastStore';
 import { Composer, type ComposerChat, type ComposerProps } from './Composer';
-import { MAX_LENGTH, type EditableMessage } from './composerState';
+import {
+  MAX_LENGTH,
+  MAX_MESSAGE_ATTACHMENT_COUNT,
+  type AttachmentEntry,
+  type EditableMessage,
+} from './composerState';
+import type { RecognitionHandlers, SpeechRecognizer } from './dictation';
 import { MENTION_SEARCH_DELAY_MS } from './MentionSearch';
 
 function fakeChat() {
@@ -213,5 +225,134 @@ describe('Composer', () => {
     rerender({ editingMessage: null, onEditingChange });
     // The draft written before editing comes back.
     expect(shown()).toBe('my draft');
+  });
+
+  describe('attachments, dictation and mentioned outsiders', { timeout: 30_000 }, () => {
+    beforeEach(async () => {
+      vi.useRealTimers();
+      await startLanguage();
+      vi.useFakeTimers();
+      // The field has focus after a send; the editor then measures the caret, which the test
+      // document cannot.
+      Range.prototype.getBoundingClientRect ??= () => new DOMRect();
+    });
+
+    function pasteImage(name: string) {
+      const file = new File(['png'], name, { type: 'image/png' });
+      const event = {
+        clipboardData: { files: [file], getData: () => '' },
+        preventDefault: vi.fn(),
+      } as unknown as ClipboardEvent;
+      act(() => {
+        editorOf(field()).dispatchCommand(PASTE_COMMAND, event);
+      });
+    }
+
+    const sendButton = () => screen.getByTestId('composer-send') as HTMLButtonElement;
+
+    it('a pasted image is uploaded and sent as a file path; a failed one blocks Send until removed', async () => {
+      let fail = false;
+      const uploadAttachment = vi.fn((file: File) =>
+        fail
+          ? Promise.reject(new Error('no space'))
+          : Promise.resolve({ path: `/Uploads/${file.name}` }),
+      );
+      const { chat } = setup({ uploadAttachment });
+      pasteImage('shot.png');
+      expect(screen.getByTestId('composer-attachment').dataset.status).toBe('uploading');
+      expect(sendButton().disabled).toBe(true);
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      expect(screen.getByTestId('composer-attachment').dataset.status).toBe('ready');
+      press('Enter');
+      expect(chat.handleSendMessage.mock.calls[0][0]).toMatchObject({
+        filePaths: ['/Uploads/shot.png'],
+      });
+
+      fail = true;
+      pasteImage('broken.png');
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      expect(screen.getByTestId('composer-attachment').dataset.status).toBe('error');
+      type('with text');
+      expect(sendButton().disabled).toBe(true);
+      fireEvent.click(screen.getByRole('button', { name: 'Remove broken.png' }));
+      expect(screen.queryByTestId('composer-attachment')).toBeNull();
+      expect(sendButton().disabled).toBe(false);
+    });
+
+    it('keeps the first hundred attachments and shows the notice', () => {
+      const attachments: Record<string, AttachmentEntry> = {};
+      for (let i = 0; i < MAX_MESSAGE_ATTACHMENT_COUNT; i += 1) {
+        attachments[`/f${i}`] = { filename: `f${i}`, path: `/f${i}`, type: 'text/plain' };
+      }
+      DraftsStore.set({ 'r1:root': { message: '', attachments } });
+      setup({ uploadAttachment: () => new Promise(() => undefined) });
+      expect(screen.getAllByTestId('composer-attachment')).toHaveLength(
+        MAX_MESSAGE_ATTACHMENT_COUNT,
+      );
+      pasteImage('one-more.png');
+      expect(screen.getAllByTestId('composer-attachment')).toHaveLength(
+        MAX_MESSAGE_ATTACHMENT_COUNT,
+      );
+      expect(toastStore.getToasts().at(-1)).toMatchObject({
+        title: 'Too Many Attachments',
+        message: 'You can attach up to 100 files to a message.',
+      });
+    });
+
+    it('dictation appends the heard phrases on a new line; cancelling restores; none available says so', () => {
+      let heard: RecognitionHandlers | null = null;
+      const speechRecognizer: SpeechRecognizer = {
+        start: (_language, handlers) => {
+          heard = handlers;
+          return { stop: () => handlers.onEnd(), abort: () => handlers.onEnd() };
+        },
+      };
+      const { chat } = setup({ speechRecognizer });
+      type('Notes');
+      fireEvent.click(screen.getByTestId('composer-dictation'));
+      act(() => heard!.onPhrases(['call the venue'], 'tomorrow'));
+      expect(sendButton().disabled).toBe(true);
+      fireEvent.click(screen.getByTestId('composer-dictation-finish'));
+      expect(shown()).toBe('Notes\ncall the venue tomorrow');
+
+      fireEvent.click(screen.getByTestId('composer-dictation'));
+      act(() => heard!.onPhrases(['discard this'], ''));
+      fireEvent.click(screen.getByTestId('composer-dictation-cancel'));
+      expect(shown()).toBe('Notes\ncall the venue tomorrow');
+      expect(chat.handleSendMessage).not.toHaveBeenCalled();
+
+      cleanup();
+      setup({ speechRecognizer: null });
+      fireEvent.click(screen.getByTestId('composer-dictation'));
+      expect(toastStore.getToasts().at(-1)).toMatchObject({
+        type: 'error',
+        title: 'Audio recording unavailable',
+        message: 'Audio recording is not available in this environment.',
+      });
+    });
+
+    it('hands mentioned people outside the room to the view, once per set of people', async () => {
+      const onMentionedOutsideRoom = vi.fn();
+      const searchPeople = vi.fn(() =>
+        Promise.resolve([{ id: 'u9', name: 'Wes', kind: 'workspace' as const }]),
+      );
+      const mentionLookup = {
+        agentUserId: 'agent',
+        isRoomMember: vi.fn(async () => false),
+        searchWorkspaceMembers: vi.fn(async () => [{ id: 'u9', name: 'Wes' }]),
+      };
+      setup({ searchPeople, mentionLookup, onMentionedOutsideRoom, canManageMembers: true });
+      for (let round = 0; round < 2; round += 1) {
+        type('@we');
+        await act(() => vi.advanceTimersByTimeAsync(MENTION_SEARCH_DELAY_MS));
+        press('Enter');
+        press('Enter');
+        await act(() => vi.advanceTimersByTimeAsync(0));
+      }
+      expect(onMentionedOutsideRoom).toHaveBeenCalledTimes(1);
+      expect(onMentionedOutsideRoom).toHaveBeenCalledWith([
+        { id: 'u9', name: 'Wes', kind: 'workspace' },
+      ]);
+    });
   });
 });

@@ -2,8 +2,10 @@ import { createEmptyHistoryState, registerHistory } from '@lexical/history';
 import { registerPlainText } from '@lexical/plain-text';
 import { mergeRegister } from '@lexical/utils';
 import {
+  $getRoot,
   $getSelection,
   $isRangeSelection,
+  $setSelection,
   CLEAR_HISTORY_COMMAND,
   COMMAND_PRIORITY_HIGH,
   createEditor,
@@ -11,15 +13,19 @@ import {
   KEY_DOWN_COMMAND,
   PASTE_COMMAND,
   RootNode,
+  type BaseSelection,
   type LexicalEditor,
 } from 'lexical';
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { DraftsStore, EnterKeyBehaviorStore } from '../../core/stores/namedStores';
-import { Choice, IconButton, Select } from '../../core/ui';
+import { Choice, IconButton, Menu, MenuItem, Select } from '../../core/ui';
 import { showToast } from '../../core/ui/toastStore';
 import { MODEL_OPTIONS } from '../../rooms/agentModels';
+import { roomMemberLoader } from '../../rooms/memberLoader';
 import { searchRoomMentions } from '../../rooms/roomsApi';
+import { searchActiveWorkspaceMembers } from '../../workspace/workspaceApi';
+import { AGENT_USER_ID } from '../messages/agentIdentity';
 import type { RoomChatController } from '../chat/RoomChatController';
 import { generateEphemeralId } from '../messages/messageIds';
 import { globalScheduler } from '../realtime/gatewayEnvironment';
@@ -27,12 +33,15 @@ import { useLatestValue } from '../useLatestValue';
 import styles from './Composer.module.css';
 import { decideComposerKey } from './composerKeys';
 import {
+  addAttachments,
   canSend as canSendNow,
   editableText,
   enterEdit,
   MAX_LENGTH,
+  MAX_MESSAGE_ATTACHMENT_COUNT,
   isEditUnchanged,
   sendBlock,
+  type AttachmentEntry,
   type AttachmentMap,
   type SendConditions,
   type EditableMessage,
@@ -54,6 +63,18 @@ import { buildSendPayload } from './sendPayload';
 import { ComposerFields, type ComposerFieldsState } from './ComposerFields';
 import { MentionSuggestions, suggestionRows, type SuggestionRow } from './MentionSuggestions';
 import { TypingSignal } from './TypingSignal';
+import { AttachmentChips } from './AttachmentChips';
+import {
+  browserSpeechRecognizer,
+  Dictation,
+  type DictationFailure,
+  type SpeechRecognizer,
+} from './dictation';
+import {
+  MentionedPeopleLookup,
+  type MentionLookupDeps,
+  type OutsidePerson,
+} from './mentionedOutsideRoom';
 
 /** What the message box needs of the room's chat controller. */
 export type ComposerChat = Pick<
@@ -86,16 +107,44 @@ export interface ComposerProps {
   lastOwnMessage?: () => EditableMessage | null;
   /** Called after each send with the client message id (the view scrolls to the end). */
   onSent?: (clientMessageId: string) => void;
+  /** The people a new direct message goes to; sent with the message while set. */
+  dmUserIds?: readonly string[];
+  /** Text the box starts with instead of the stored draft (carried over from another DM). */
+  initialText?: string;
+  /** The text (markup) after each change: typing, a restored draft, and the emptied box after a send. */
+  onTextChange?: (text: string) => void;
   /** People search; the room's mention search by default. */
   searchPeople?: MentionSearchFn;
+  /** The user may add people to the room (owner or admin): mentions of outsiders are looked up. */
+  canManageMembers?: boolean;
+  /** Mentioned people a send left outside the room; a notice names them by default. */
+  onMentionedOutsideRoom?: (people: OutsidePerson[]) => void;
+  /** The look-up of mentioned people (tests); the room's members and the workspace by default. */
+  mentionLookup?: MentionLookupDeps;
   disabled?: boolean;
+  /** Uploads a pasted image into the room's file space; absent until uploads exist. */
+  uploadAttachment?: (file: File) => Promise<{ path: string }>;
+  /** Speech recognition for dictation; the web view's own by default (null: none). */
+  speechRecognizer?: SpeechRecognizer | null;
 }
+
+const EmojiPicker = lazy(() =>
+  import('./EmojiPicker').then((module) => ({ default: module.EmojiPicker })),
+);
+
+/** The field's largest height before it scrolls, and the room fullscreen leaves around it. */
+const FIELD_MAX_HEIGHT_PX = 132;
+const FIELD_MIN_HEIGHT_PX = 36;
+const FULLSCREEN_MARGIN_PX = 200;
 
 const PEOPLE_ONLY: ReadonlySet<EMentionTriggerSymbol> = new Set([EMentionTriggerSymbol.People]);
 const NO_TRIGGERS: ReadonlySet<EMentionTriggerSymbol> = new Set();
 const EMPTY: AttachmentMap = Object.freeze({});
 /** A tag on updates the box makes itself (restoring a draft, entering an edit), not typing. */
 const RESTORE_TAG = 'composer-restore';
+
+const noSubscription = () => () => undefined;
+const idleStatus = () => 'idle' as const;
 
 interface OpenSuggestions {
   trigger: ActiveTrigger;
@@ -170,6 +219,11 @@ export function Composer(props: ComposerProps) {
   );
   const empty = textShape.startsWith('empty');
   const [suggestions, setSuggestions] = useState<OpenSuggestions | null>(null);
+  const [emojiOpen, setEmojiOpen] = useState(false);
+  const emojiCaret = useRef<BaseSelection | null>(null);
+  const [atMaxHeight, setAtMaxHeight] = useState(false);
+  const [fullscreen, setFullscreen] = useState(false);
+  const [fullscreenHeight, setFullscreenHeight] = useState<number | null>(null);
   const key = draftKey(roomId, threadRootId);
 
   const keeper = useMemo(() => new DraftKeeper(DraftsStore, globalScheduler), []);
@@ -193,6 +247,19 @@ export function Composer(props: ComposerProps) {
     [latest],
   );
   const searchState = useSyncExternalStore(search.subscribe, search.getState);
+  const outsideLookup = useMemo(
+    () =>
+      new MentionedPeopleLookup(
+        latest.get().mentionLookup ?? {
+          agentUserId: AGENT_USER_ID,
+          isRoomMember: (userId) =>
+            roomMemberLoader.load(latest.get().roomId, userId).then((m) => m !== null),
+          searchWorkspaceMembers: (name) =>
+            searchActiveWorkspaceMembers({ q: name, limit: 20 }).then((page) => page.members),
+        },
+      ),
+    [latest],
+  );
   const enterBehavior = useSyncExternalStore(
     EnterKeyBehaviorStore.subscribe,
     EnterKeyBehaviorStore.get,
@@ -207,12 +274,52 @@ export function Composer(props: ComposerProps) {
     });
   }, []);
 
+  const recognizer = useMemo(
+    () =>
+      latest.get().speechRecognizer !== undefined
+        ? latest.get().speechRecognizer!
+        : browserSpeechRecognizer(),
+    [latest],
+  );
+  const dictation = useMemo(
+    () =>
+      recognizer
+        ? new Dictation(recognizer, {
+            onDone: (text) => {
+              editor.update(
+                () => {
+                  $writeMarkup(text);
+                  $getRoot().selectEnd();
+                },
+                { discrete: true },
+              );
+              editor.focus();
+            },
+            onFailure: (failure: DictationFailure) => {
+              if (failure === 'denied') {
+                showToast({
+                  type: 'error',
+                  title: t('dictation.deniedTitle'),
+                  message: t('dictation.deniedMessage'),
+                });
+              }
+            },
+          })
+        : null,
+    [recognizer, editor, t],
+  );
+  const dictationStatus = useSyncExternalStore(
+    dictation?.subscribe ?? noSubscription,
+    dictation?.getStatus ?? idleStatus,
+  );
+  const dictating = dictationStatus === 'recording';
+
   const rows: SuggestionRow[] = useMemo(
     () => (suggestions ? suggestionRows(suggestions.trigger.keyword, searchState.results) : []),
     [suggestions, searchState.results],
   );
 
-  const sendConditions = conditionsOf(fields.getState(), props);
+  const sendConditions = { ...conditionsOf(fields.getState(), props), dictating };
   const sendable = canSendNow(sendConditions);
   const block = sendBlock(sendConditions);
 
@@ -222,6 +329,7 @@ export function Composer(props: ComposerProps) {
   function clearField(): void {
     editor.update(() => $writeMarkup(''), { tag: RESTORE_TAG, discrete: true });
     fields.update({ text: '', attachments: EMPTY, isBroadcast: false });
+    latest.get().onTextChange?.('');
   }
 
   function send(): void {
@@ -251,9 +359,13 @@ export function Composer(props: ComposerProps) {
           enableConnectors: latest.get().enableConnectors === true,
           isBroadcast: now.isBroadcast,
           threadRootId: latest.get().threadRootId,
+          dmUserIds: latest.get().dmUserIds,
         });
         const id = controller.handleSendMessage(payload);
         onSent?.(id);
+        if (payload.mentions && latest.get().canManageMembers) {
+          void lookUpOutsiders(payload.mentions);
+        }
       }
       typing.stop();
       clearField();
@@ -263,6 +375,23 @@ export function Composer(props: ComposerProps) {
       console.error('Failed to send message:', error);
       showToast({ type: 'error', title: t('sendError.title'), message: t('sendError.message') });
     }
+  }
+
+  async function lookUpOutsiders(mentions: { name: string; id: string }[]): Promise<void> {
+    const people = await outsideLookup.lookUp(mentions);
+    if (people.length === 0) return;
+    const { onMentionedOutsideRoom, threadRootId: thread } = latest.get();
+    if (onMentionedOutsideRoom) {
+      onMentionedOutsideRoom(people);
+      return;
+    }
+    showToast({
+      type: 'warning',
+      title: t('mentions.notIn', {
+        roomType: thread ? t('mentions.thread') : t('mentions.channel'),
+      }),
+      message: t('mentions.outsideRoom', { names: people.map((p) => p.name).join(', ') }),
+    });
   }
 
   function chooseSuggestion(row: SuggestionRow | undefined): void {
@@ -282,7 +411,110 @@ export function Composer(props: ComposerProps) {
     search.setKeyword(null);
   }
 
-  const actions = useLatestValue({ send, chooseSuggestion });
+  function attachFiles(files: readonly File[]): void {
+    const upload = latest.get().uploadAttachment;
+    const stamp = Date.now();
+    const entries: AttachmentEntry[] = files.map((file, index) => {
+      const name = file.name || `pasted-${stamp}-${index + 1}.${file.type.split('/')[1] ?? 'png'}`;
+      // Without an uploader the file cannot reach the room: it shows as failed, to be removed.
+      return {
+        filename: name,
+        path: `/Uploads/${name}`,
+        type: file.type,
+        uploadStatus: upload ? 'uploading' : 'error',
+      };
+    });
+    const { attachments: next, overflow } = addAttachments(fields.getState().attachments, entries);
+    fields.update({ attachments: next });
+    if (overflow) {
+      showToast({
+        type: 'warning',
+        title: t('tooManyAttachments.title'),
+        message: t('tooManyAttachments.message', { maxCount: MAX_MESSAGE_ATTACHMENT_COUNT }),
+      });
+    }
+    if (!upload) return;
+    entries.forEach((entry, index) => {
+      const key = entry.path;
+      if (!(key in next)) return;
+      const settle = (patch: Partial<AttachmentEntry>) => {
+        const now = fields.getState().attachments;
+        const current = now[key];
+        if (!current || current !== next[key]) return;
+        const rest: Record<string, AttachmentEntry> = { ...now };
+        if (patch.path && patch.path !== key) delete rest[key];
+        const updated: AttachmentEntry = { ...current, ...patch };
+        if (patch.uploadStatus === undefined) delete updated.uploadStatus;
+        rest[updated.path.startsWith('/') ? updated.path : `/${updated.path}`] = updated;
+        fields.update({ attachments: rest });
+      };
+      upload(files[index]!).then(
+        (done) => settle({ path: done.path, uploadStatus: undefined }),
+        () => settle({ uploadStatus: 'error' }),
+      );
+    });
+  }
+
+  function removeAttachment(key: string): void {
+    const rest: Record<string, AttachmentEntry> = { ...fields.getState().attachments };
+    delete rest[key];
+    fields.update({ attachments: rest });
+    if (!latest.get().editingMessage && latest.get().showMentionActions !== false) {
+      keeper.changed(live.get().key, fields.getState().text, rest);
+    }
+  }
+
+  function openEmojiPicker(): void {
+    emojiCaret.current = editor.getEditorState().read(() => $getSelection()?.clone() ?? null);
+    setEmojiOpen(true);
+  }
+
+  function insertEmoji(emoji: string): void {
+    editor.update(
+      () => {
+        const remembered = emojiCaret.current;
+        if (remembered) $setSelection(remembered.clone());
+        let selection = $getSelection();
+        if (!$isRangeSelection(selection)) {
+          $getRoot().selectEnd();
+          selection = $getSelection();
+        }
+        if ($isRangeSelection(selection)) selection.insertText(emoji);
+        emojiCaret.current = $getSelection()?.clone() ?? null;
+      },
+      { discrete: true },
+    );
+    setEmojiOpen(false);
+    editor.focus();
+  }
+
+  function mentionConnector(): void {
+    editor.update(
+      () => {
+        const text = $readMarkup();
+        const spacer = text === '' || /\s$/.test(text) ? '' : ' ';
+        $getRoot().selectEnd();
+        const selection = $getSelection();
+        if ($isRangeSelection(selection)) selection.insertText(`${spacer}/`);
+      },
+      { discrete: true },
+    );
+    editor.focus();
+  }
+
+  function toggleDictation(): void {
+    if (!dictation) {
+      showToast({
+        type: 'error',
+        title: t('dictation.unavailableTitle'),
+        message: t('dictation.unavailableMessage'),
+      });
+      return;
+    }
+    dictation.start(fields.getState().text, navigator.language || 'en-US');
+  }
+
+  const actions = useLatestValue({ send, chooseSuggestion, attachFiles });
 
   // The editor lives as long as the box.
   useEffect(() => {
@@ -320,6 +552,7 @@ export function Composer(props: ComposerProps) {
           });
           search.setKeyword(trigger ? trigger.keyword : null);
           if (restoring || !changed) return;
+          latest.get().onTextChange?.(markup);
           typing.textChanged(markup.trim());
           if (!latest.get().editingMessage && latest.get().showMentionActions !== false) {
             keeper.changed(live.get().key, markup, fields.getState().attachments);
@@ -395,7 +628,12 @@ export function Composer(props: ComposerProps) {
         (event) => {
           const data = 'clipboardData' in event ? event.clipboardData : null;
           if (!data) return false;
-          // Images go to the attachments once uploads exist; until then the editor ignores them.
+          const images = Array.from(data.files).filter((file) => file.type.startsWith('image/'));
+          if (images.length > 0) {
+            event.preventDefault();
+            actions.get().attachFiles(images);
+            return true;
+          }
           const html = data.getData('text/html');
           const markdown = html ? htmlToMarkdown(html) : null;
           const pasted = markdown ?? data.getData('text/plain');
@@ -419,11 +657,22 @@ export function Composer(props: ComposerProps) {
     };
   }, [editor, fields, latest, live, actions, keeper, typing, search]);
 
+  // Text carried in from another DM replaces the stored draft, once, when the box opens.
+  const carried = useRef(props.initialText ?? '');
+
   // Each room and thread has its own draft: write the old one, read the new one.
   useEffect(() => {
     const landing = latest.get().showMentionActions === false;
-    const draft = landing ? null : keeper.restore(key);
+    const initial = carried.current;
+    carried.current = '';
+    const draft = initial
+      ? { message: initial, attachments: EMPTY }
+      : landing
+        ? null
+        : keeper.restore(key);
     editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
+    if (initial && !landing) keeper.changed(key, initial, EMPTY);
+    latest.get().onTextChange?.(draft?.message ?? '');
     editor.dispatchCommand(CLEAR_HISTORY_COMMAND, undefined);
     fields.update({
       attachments: draft?.attachments ?? EMPTY,
@@ -450,6 +699,7 @@ export function Composer(props: ComposerProps) {
       const draft = keeper.restore(keeper.draftScope ?? key);
       editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
       fields.update({ attachments: draft?.attachments ?? EMPTY });
+      latest.get().onTextChange?.(draft?.message ?? '');
     };
   }, [editor, keeper, fields, latest, key, editingId]);
 
@@ -461,6 +711,40 @@ export function Composer(props: ComposerProps) {
     [keeper, search],
   );
 
+  // The Expand toggle appears once the text fills the field's largest height.
+  useEffect(() => {
+    const field = fieldRef.current;
+    if (!field || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => {
+      setAtMaxHeight(field.getBoundingClientRect().height >= FIELD_MAX_HEIGHT_PX - 1);
+    });
+    observer.observe(field);
+    return () => observer.disconnect();
+  }, []);
+
+  // Fullscreen: the viewport's height less a margin and the bars around the field.
+  function fullscreenFieldHeight(): number | null {
+    const box = boxRef.current;
+    const field = fieldRef.current;
+    if (!box || !field) return null;
+    const bars = box.getBoundingClientRect().height - field.getBoundingClientRect().height;
+    return Math.max(FIELD_MIN_HEIGHT_PX, globalThis.innerHeight - FULLSCREEN_MARGIN_PX - bars);
+  }
+
+  function toggleFullscreen(): void {
+    const next = !fullscreen;
+    setFullscreen(next);
+    setFullscreenHeight(next ? fullscreenFieldHeight() : null);
+  }
+
+  const measure = useLatestValue(fullscreenFieldHeight);
+  useEffect(() => {
+    if (!fullscreen) return;
+    const onResize = () => setFullscreenHeight(measure.get()());
+    globalThis.addEventListener('resize', onResize);
+    return () => globalThis.removeEventListener('resize', onResize);
+  }, [fullscreen, measure]);
+
   const chooseModel = (value: string) => {
     fields.update({ model: value });
     keeper.saveModel(key, value);
@@ -468,7 +752,14 @@ export function Composer(props: ComposerProps) {
 
   const isThread = Boolean(threadRootId);
   const expanded =
-    isThread || !empty || Object.keys(attachments).length > 0 || editingMessage !== null;
+    isThread ||
+    fullscreen ||
+    !empty ||
+    Object.keys(attachments).length > 0 ||
+    editingMessage !== null;
+  const showConnectorEntry =
+    !editingMessage && showMentionActions && props.enableConnectors === true;
+  const mayAct = props.canSend && props.controller !== null && !props.disabled;
   const sendLabel =
     block === 'uploading'
       ? t('waitForUploads')
@@ -512,10 +803,20 @@ export function Composer(props: ComposerProps) {
           }
         />
       )}
+      {emojiOpen && (
+        <Suspense fallback={null}>
+          <EmojiPicker
+            label={t('actions.emoji')}
+            onPick={insertEmoji}
+            onClose={() => setEmojiOpen(false)}
+          />
+        </Suspense>
+      )}
       <div className={styles.fieldWrap}>
         <div
           ref={fieldRef}
-          className={styles.field}
+          className={`${styles.field} ${fullscreen ? styles.fullscreen : ''}`}
+          style={fullscreenHeight === null ? undefined : { height: fullscreenHeight }}
           contentEditable={!props.disabled}
           suppressContentEditableWarning
           role="textbox"
@@ -533,7 +834,57 @@ export function Composer(props: ComposerProps) {
           </div>
         )}
       </div>
+      <AttachmentChips
+        attachments={attachments}
+        removeLabel={(name) => t('attachments.remove', { name })}
+        failedLabel={t('attachments.failed')}
+        uploadingLabel={t('attachments.uploading')}
+        onRemove={removeAttachment}
+      />
       <div className={styles.toolbar}>
+        <Menu
+          side="top"
+          testId="composer-actions-menu"
+          trigger={
+            <IconButton
+              icon="plus"
+              label={t('actions.more')}
+              size="sm"
+              tooltip="top"
+              disabled={!mayAct}
+              data-testid="composer-actions"
+            />
+          }
+        >
+          <MenuItem
+            icon="emoji"
+            disabled={!mayAct}
+            onSelect={openEmojiPicker}
+            testId="composer-action-emoji"
+          >
+            {t('actions.emoji')}
+          </MenuItem>
+          {showConnectorEntry && (
+            <MenuItem
+              icon="integration"
+              disabled={!mayAct}
+              onSelect={mentionConnector}
+              testId="composer-action-connector"
+            >
+              {t('actions.connector')}
+            </MenuItem>
+          )}
+        </Menu>
+        {(atMaxHeight || fullscreen) && (
+          <IconButton
+            icon={fullscreen ? 'collapse' : 'expand'}
+            label={fullscreen ? t('collapse') : t('expand')}
+            size="sm"
+            tooltip="top"
+            onClick={toggleFullscreen}
+            data-testid="composer-fullscreen"
+          />
+        )}
         {isThread && !editingMessage && channelName && (
           <Choice
             type="checkbox"
@@ -559,6 +910,37 @@ export function Composer(props: ComposerProps) {
             ))}
           </Select>
         )}
+        {!editingMessage &&
+          (dictating ? (
+            <>
+              <IconButton
+                icon="close"
+                label={t('dictation.cancel')}
+                size="sm"
+                tooltip="top"
+                onClick={() => dictation?.cancel()}
+                data-testid="composer-dictation-cancel"
+              />
+              <IconButton
+                icon="check"
+                label={t('dictation.finish')}
+                size="sm"
+                tooltip="top"
+                onClick={() => dictation?.finish()}
+                data-testid="composer-dictation-finish"
+              />
+            </>
+          ) : (
+            <IconButton
+              icon="microphone"
+              label={t('dictation.record')}
+              size="sm"
+              tooltip="top"
+              disabled={!mayAct}
+              onClick={toggleDictation}
+              data-testid="composer-dictation"
+            />
+          ))}
         <IconButton
           icon="message-send"
           label={sendLabel}

@@ -61,15 +61,27 @@ describe('MentionSearch', () => {
 });
 
 describe('readMentionCandidates', () => {
-  it('reads a list or an envelope, skips rows without an id, and maps the result types', () => {
-    const rows = [
-      { id: 'u1', name: 'Ann', username: 'ann', email: 'ann@x.org', avatar_url: 'https://a/1' },
-      { user_id: 'u2', display_name: 'Bo', type: 'WS' },
-      { id: 'c3', email: 'cy@x.org', result_type: 'CONTACT' },
-      { name: 'no id' },
-      'junk',
-    ];
-    const expected = [
+  it('reads the search answer, skips rows without an id or of an unknown type', () => {
+    const answer = {
+      success: true,
+      candidates: [
+        {
+          id: 'u1',
+          name: 'Ann',
+          handle: 'ann',
+          email: 'ann@x.org',
+          picture: 'https://a/1',
+          resultType: 'MEMBER',
+          isMember: true,
+        },
+        { id: 'u2', name: 'Bo', handle: '', resultType: 'WS' },
+        { id: 'c3', email: 'cy@x.org', resultType: 'CONTACT' },
+        { id: 'u4', name: 'Dee', resultType: 'SOMETHING_ELSE' },
+        { name: 'no id', resultType: 'MEMBER' },
+        'junk',
+      ],
+    };
+    expect(readMentionCandidates(answer)).toEqual([
       {
         id: 'u1',
         name: 'Ann',
@@ -80,10 +92,9 @@ describe('readMentionCandidates', () => {
       },
       { id: 'u2', name: 'Bo', kind: 'workspace' },
       { id: 'c3', name: 'cy@x.org', email: 'cy@x.org', kind: 'contact' },
-    ];
-    expect(readMentionCandidates(rows)).toEqual(expected);
-    expect(readMentionCandidates({ users: rows })).toEqual(expected);
-    expect(readMentionCandidates({ nothing: true })).toEqual([]);
-    expect(readMentionCandidates(null)).toEqual([]);
+    ]);
+    for (const other of [null, [], { users: answer.candidates }, { candidates: 'x' }]) {
+      expect(readMentionCandidates(other)).toEqual([]);
+    }
   });
 });

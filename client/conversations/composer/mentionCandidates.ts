@@ -10,50 +10,45 @@ export interface MentionCandidate {
   kind: MentionCandidateKind;
 }
 
-const ENVELOPE_KEYS = ['users', 'results', 'candidates', 'mentions', 'members'];
-
-function text(record: Record<string, unknown>, ...keys: string[]): string | undefined {
-  for (const key of keys) {
-    const value = record[key];
-    if (typeof value === 'string' && value.trim() !== '') return value;
-  }
-  return undefined;
+function text(record: Record<string, unknown>, key: string): string | undefined {
+  const value = record[key];
+  return typeof value === 'string' && value.trim() !== '' ? value : undefined;
 }
 
-function kindOf(value: unknown): MentionCandidateKind {
-  if (value === 'WS') return 'workspace';
-  if (value === 'CONTACT') return 'contact';
-  return 'member';
-}
+const KINDS: Readonly<Record<string, MentionCandidateKind>> = {
+  MEMBER: 'member',
+  WS: 'workspace',
+  CONTACT: 'contact',
+};
 
 /**
- * The people of a mention search answer. The answer's envelope and field names are read
- * leniently (a list, or a list under one of the usual keys; snake or camel case), and rows
- * without an id are skipped.
+ * The people of a mention search answer (camel-cased on arrival):
+ * `{ candidates: [{ id, name, handle, email, picture, resultType }] }`, where `resultType` is
+ * "MEMBER" (in the room), "WS" (in the workspace, not the room) or "CONTACT". Rows without an id
+ * and rows of an unknown result type are skipped; a missing name falls back to the handle, the
+ * e-mail, then the id.
  */
 export function readMentionCandidates(answer: unknown): MentionCandidate[] {
-  let rows: unknown = answer;
-  if (!Array.isArray(rows) && typeof rows === 'object' && rows !== null) {
-    const envelope = rows as Record<string, unknown>;
-    rows = ENVELOPE_KEYS.map((key) => envelope[key]).find(Array.isArray) ?? [];
-  }
+  if (typeof answer !== 'object' || answer === null) return [];
+  const rows = (answer as { candidates?: unknown }).candidates;
   if (!Array.isArray(rows)) return [];
   const candidates: MentionCandidate[] = [];
   for (const row of rows) {
     if (typeof row !== 'object' || row === null) continue;
     const record = row as Record<string, unknown>;
-    const id = text(record, 'id', 'user_id', 'userId');
-    if (!id) continue;
+    const id = text(record, 'id');
+    const kind = KINDS[text(record, 'resultType') ?? 'MEMBER'];
+    if (!id || !kind) continue;
     const email = text(record, 'email');
-    const handle = text(record, 'username', 'handle');
-    const avatarUrl = text(record, 'avatar_url', 'avatarUrl', 'picture');
+    const handle = text(record, 'handle');
+    const avatarUrl = text(record, 'picture');
     candidates.push({
       id,
-      name: text(record, 'name', 'display_name', 'displayName') ?? handle ?? email ?? id,
+      name: text(record, 'name') ?? handle ?? email ?? id,
       ...(handle ? { handle } : {}),
       ...(email ? { email } : {}),
       ...(avatarUrl ? { avatarUrl } : {}),
-      kind: kindOf(record.type ?? record.result_type ?? record.resultType),
+      kind,
     });
   }
   return candidates;

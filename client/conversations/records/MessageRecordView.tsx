@@ -11,6 +11,7 @@ import {
   type MessageRecord,
 } from '../messages/messageRecord';
 import { unsentMessageTexts, translateChats } from '../chat/chatTexts';
+import { MessageActionsSlot } from '../actions/MessageActions';
 import { AuthorAvatar } from './AuthorAvatar';
 import { bodyBlocks } from './bodySegments';
 import { useMessageRecord } from '../messages/useMessageRecord';
@@ -59,23 +60,6 @@ function Stop({ record }: { record: MessageRecord }) {
     >
       {t('record.stop')}
     </Button>
-  );
-}
-
-function Reactions({ record }: { record: MessageRecord }) {
-  const entries = Object.entries(record.reactions ?? {}).filter(
-    ([, entry]) => (entry?.users?.length ?? entry?.count ?? 0) > 0,
-  );
-  if (entries.length === 0) return null;
-  return (
-    <ul className={styles.reactions}>
-      {entries.map(([emoji, entry]) => (
-        <li key={emoji} className={styles.reaction}>
-          <span>{emoji}</span>
-          <span>{entry.users?.length ?? entry.count}</span>
-        </li>
-      ))}
-    </ul>
   );
 }
 
@@ -258,7 +242,7 @@ export const MessageRecordView = memo(function MessageRecordView({
           <div className={own ? styles.bubbleOwn : styles.bubble}>{body}</div>
         )}
         <UnsentActions record={record} />
-        <Reactions record={record} />
+        <MessageActionsSlot record={record} />
         {showSummary && (
           <ReplySummary metadata={record.replyMetadata} onOpen={() => openThread(record.id)} />
         )}

@@ -4,6 +4,7 @@ import ArrowLeft from 'lucide-react/icons/arrow-left';
 import ArrowUp from 'lucide-react/icons/arrow-up';
 import AudioLines from 'lucide-react/icons/audio-lines';
 import Bell from 'lucide-react/icons/bell';
+import BellOff from 'lucide-react/icons/bell-off';
 import Blocks from 'lucide-react/icons/blocks';
 import Bookmark from 'lucide-react/icons/bookmark';
 import BuildingComplex from 'lucide-react/icons/building-complex';
@@ -40,19 +41,24 @@ import Maximize2 from 'lucide-react/icons/maximize-2';
 import MessageCircleMore from 'lucide-react/icons/message-circle-more';
 import MessageSquare from 'lucide-react/icons/message-square';
 import MessagesSquare from 'lucide-react/icons/messages-square';
+import Mic from 'lucide-react/icons/mic';
+import Minimize2 from 'lucide-react/icons/minimize-2';
 import Minus from 'lucide-react/icons/minus';
 import Monitor from 'lucide-react/icons/monitor';
 import Moon from 'lucide-react/icons/moon';
 import NotebookText from 'lucide-react/icons/notebook-text';
 import PanelLeftClose from 'lucide-react/icons/panel-left-close';
 import PanelLeftOpen from 'lucide-react/icons/panel-left-open';
+import Pencil from 'lucide-react/icons/pencil';
 import Plus from 'lucide-react/icons/plus';
 import Presentation from 'lucide-react/icons/presentation';
 import RotateCw from 'lucide-react/icons/rotate-cw';
 import Search from 'lucide-react/icons/search';
 import SendHorizontal from 'lucide-react/icons/send-horizontal';
 import Settings from 'lucide-react/icons/settings';
+import SmilePlus from 'lucide-react/icons/smile-plus';
 import Share2 from 'lucide-react/icons/share-2';
+import Smile from 'lucide-react/icons/smile';
 import Sparkles from 'lucide-react/icons/sparkles';
 import Square from 'lucide-react/icons/square';
 import SquareArrowUpRightExit from 'lucide-react/icons/square-arrow-up-right-exit';
@@ -62,6 +68,7 @@ import SquaresIntersect from 'lucide-react/icons/squares-intersect';
 import Star from 'lucide-react/icons/star';
 import Sun from 'lucide-react/icons/sun';
 import Table from 'lucide-react/icons/table';
+import Trash2 from 'lucide-react/icons/trash-2';
 import TriangleExclamationPoint from 'lucide-react/icons/triangle-exclamation-point';
 import User from 'lucide-react/icons/user';
 import UserPlus from 'lucide-react/icons/user-plus';
@@ -83,6 +90,11 @@ export const ICONS = {
   bell: Bell,
   bookmark: Bookmark,
   more: Ellipsis,
+  // Message actions
+  smile: SmilePlus,
+  edit: Pencil,
+  trash: Trash2,
+  'bell-off': BellOff,
   'panel-close': PanelLeftClose,
   'panel-open': PanelLeftOpen,
   plus: Plus,
@@ -159,8 +171,11 @@ export const ICONS = {
   'word-file': FilePen,
   'audio-recorder': AudioLines,
 
-  // The message box: sending
+  // The message box: sending, its actions, dictation and the full-height toggle
   'message-send': CircleArrowUp,
+  emoji: Smile,
+  microphone: Mic,
+  collapse: Minimize2,
 } as const satisfies Record<string, LucideIcon>;
 
 export type IconName = keyof typeof ICONS;

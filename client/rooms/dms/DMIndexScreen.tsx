@@ -7,7 +7,7 @@ export function DMIndexScreen() {
   const { t } = useTranslation('sharing');
   const startNewDM = useStartNewDM();
   return (
-    <CenteredView testId="dm-index">
+    <CenteredView testId="dms-index">
       <CenteredArt icon="message-dots-circle" />
       <h1>{t('dm.indexTitle')}</h1>
       <CenteredText>{t('dm.indexHint')}</CenteredText>

@@ -66,10 +66,10 @@ export function useDMSetup(
     if (isLandingDM) cleanupRef.current?.noteInput();
   }, [isLandingDM, selected]);
 
-  // The message box of the room just opened started with the carried text (it mounts per room);
-  // from here on the text is its own.
+  // The message box of the room just opened started with the carried text (it mounts per room
+  // and reports what it shows through onTextChange); from here on the text is its own.
   useEffect(() => {
-    text.current = store.takePendingDraft();
+    store.takePendingDraft();
   }, [roomId, store]);
 
   const onTextChange = useCallback(

@@ -1,10 +1,12 @@
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { ComposerArea } from '../../conversations/ComposerArea';
+import type { OutsidePerson } from '../../conversations/composer/mentionedOutsideRoom';
 import { ConversationList } from '../../conversations/view/ConversationList';
 import { useConversation, type ConversationTarget } from '../../conversations/view/useConversation';
 import type { DMComposerProps } from '../dms/useDMSetup';
 import { isRoomAccessLost } from '../roomAccess';
+import { AddMentionedPeopleDialog } from '../sharing/AddMentionedPeopleDialog';
 import { ThreadHeader } from './ThreadHeader';
 import styles from './RoomScreen.module.css';
 
@@ -12,8 +14,10 @@ interface PaneProps {
   target: ConversationTarget;
   /** The history says the room is gone or closed to the user. */
   onAccessLost(): void;
-  /** The agent model the composer sends for. */
-  mode: string;
+  /** The room's default agent model (its channel settings), for the message box. */
+  roomDefaultModel?: unknown;
+  /** The user owns or administers the room (mentioned outsiders are looked up). */
+  canManageMembers?: boolean;
   roomName?: string;
   onOpenThread(threadRootId: string): void;
   /** DM screens: recipients, placeholder and the text carried between DMs. */
@@ -29,7 +33,8 @@ interface PaneProps {
 /** One conversation view with its message box: the room, or a thread of it under its header. */
 export function ConversationPane({
   target,
-  mode,
+  roomDefaultModel,
+  canManageMembers,
   roomName,
   onOpenThread,
   onAccessLost,
@@ -41,6 +46,8 @@ export function ConversationPane({
   const threadRootId = target.threadRootId;
   const latest = conversation.items.at(-1);
   const error = conversation.snapshot.error;
+  // Mentioned people a send left outside the room, offered to an owner or admin to add.
+  const [outsiders, setOutsiders] = useState<OutsidePerson[] | null>(null);
   useEffect(() => {
     if (isRoomAccessLost(error)) onAccessLost();
   }, [error, onAccessLost]);
@@ -60,11 +67,25 @@ export function ConversationPane({
       <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
       <ComposerArea
         key={target.roomId}
-        controller={conversation.controller}
-        mode={mode}
+        conversation={conversation}
+        roomDefaultModel={roomDefaultModel}
+        canManageMembers={canManageMembers}
+        channelName={roomName}
+        onMentionedOutsideRoom={setOutsiders}
         {...composer}
-        placeholder={threadRootId ? t('composer.replyPlaceholder') : composer?.placeholder}
       />
+      {outsiders && (
+        <AddMentionedPeopleDialog
+          roomId={target.roomId}
+          people={outsiders.map((person) => ({
+            id: person.id,
+            name: person.name,
+            email: person.email,
+            isWorkspaceMember: person.kind === 'workspace',
+          }))}
+          onClose={() => setOutsiders(null)}
+        />
+      )}
     </div>
   );
 }

@@ -10,7 +10,6 @@ import {
   markRoomNotificationsRead,
   ROOM_NOTIFICATIONS_READ_DELAY_MS,
 } from '../../notifications/roomNotifications';
-import { modelOrDefault } from '../agentModels';
 import { exitMarkers } from '../exitMarkers';
 import { getRepliesEnabled } from '../repliesRule';
 import { createRoomAccessGuard, isRoomAccessLost } from '../roomAccess';
@@ -19,6 +18,7 @@ import { useDMSetup } from '../dms/useDMSetup';
 import { roomMembersQuery, roomMetaQuery } from '../roomQueries';
 import { ShareDialog } from '../sharing/ShareDialog';
 import { getRoomDisplayName } from '../roomRecords';
+import { isRoomAdminOrAbove } from '../roomRoles';
 import { ConversationPane } from './ConversationPane';
 import {
   panelOpenedPath,
@@ -117,7 +117,8 @@ export function RoomScreen() {
 
   const repliesEnabled = room ? getRepliesEnabled(room) : undefined;
   const isDm = room?.isDm === true;
-  const mode = modelOrDefault(room?.channelSettings?.agentSettings?.defaultAgent);
+  const roomDefaultModel = room?.channelSettings?.agentSettings?.defaultAgent;
+  const canManageMembers = isRoomAdminOrAbove(room?.ownershipLevel);
   const roomName = room ? getRoomDisplayName(room) : undefined;
   const { threadRootId, messageId, fromRepliesFeed } = route;
 
@@ -153,7 +154,9 @@ export function RoomScreen() {
                 repliesEnabled,
                 isDm,
               }}
-              mode={mode}
+              roomDefaultModel={roomDefaultModel}
+              canManageMembers={canManageMembers}
+              roomName={roomName}
               onOpenThread={openThread}
               onAccessLost={onAccessLost}
               composer={dm.composer}
@@ -165,7 +168,8 @@ export function RoomScreen() {
             <ConversationPane
               key={threadRootId}
               target={{ roomId, threadRootId, targetMessageId: messageId, repliesEnabled, isDm }}
-              mode={mode}
+              roomDefaultModel={roomDefaultModel}
+              canManageMembers={canManageMembers}
               roomName={roomName}
               onOpenThread={openThread}
               onAccessLost={onAccessLost}

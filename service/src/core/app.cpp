@@ -25,6 +25,9 @@ App::App(AppOptions options) : options_(std::move(options)) {
   settings_ = Settings::load_or_create(options_.data_dir);
   settings_.extra_origins = options_.extra_origins;
   settings_.test_mode = options_.test_mode;
+  settings_.agent_url = options_.agent_url;
+  settings_.agent_model = options_.agent_model;
+  settings_.agent_key_file = options_.agent_key_file;
 
   db_ = std::make_unique<Database>(options_.data_dir / "service.db");
   key_ = std::make_unique<RsaKey>(RsaKey::load_or_create(options_.data_dir / "signing-key.pem"));

@@ -28,6 +28,9 @@ struct AppOptions {
   bool test_mode = false;
   std::vector<std::string> extra_origins{};
   std::string seed{};  // empty: none
+  std::string agent_url{};
+  std::string agent_model{};
+  std::string agent_key_file{};
 };
 
 // The whole service: storage, keys, modules and the listening socket. Construction binds the

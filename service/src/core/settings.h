@@ -54,6 +54,11 @@ struct Settings {
   std::string public_origin;  // e.g. http://127.0.0.1:3000
   std::vector<std::string> extra_origins;
   bool test_mode = false;
+  // The agent's model server (--agent-url, --agent-model, --agent-key-file); empty: the scripted
+  // answers. The key stays in its file and is read when needed, never kept here.
+  std::string agent_url;
+  std::string agent_model;
+  std::string agent_key_file;
 
   static Settings defaults();
   // Reads data_dir/settings.json, creating it from defaults when absent. Throws

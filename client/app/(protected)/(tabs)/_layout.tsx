@@ -4,6 +4,8 @@ import { installExternalLinkInterception } from '../../../core/host/linkIntercep
 import { SectionFrame } from '../../../core/navigation/SectionFrame';
 import { useCloseDrawerOnPathChange } from '../../../core/navigation/sidebarDrawer';
 import { useSectionPreloading } from '../../../core/navigation/useSectionPreloading';
+import { useLandingWithoutThreads } from '../../../rooms/sidebar/useLandingWithoutThreads';
+import { QuickSearch } from '../../../search/QuickSearch';
 import { WorkspaceSwitcher } from '../../../workspace/WorkspaceSwitcher';
 
 const workspaceSwitcher = (close: () => void) => <WorkspaceSwitcher onSwitched={close} />;
@@ -13,10 +15,12 @@ export default function TabsLayout() {
   const { pathname } = useLocation();
   useSectionPreloading(pathname);
   useCloseDrawerOnPathChange(pathname);
+  useLandingWithoutThreads();
   useEffect(() => installExternalLinkInterception(), []);
   return (
     <SectionFrame accountMenuTop={workspaceSwitcher}>
       <Outlet />
+      <QuickSearch />
     </SectionFrame>
   );
 }

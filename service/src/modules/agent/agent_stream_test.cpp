@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <set>
 
+#include "modules/agent/agent_test_support.h"
 #include "modules/messages/message_store.h"
-#include "modules/messages/messages_test_support.h"
 
 namespace nimbrel::service::agent {
 namespace {
 
 using messages::testing::HttpResult;
-using messages::testing::MessagesFixture;
+using testing::kFullAnswer;
 
-class AgentStreamTest : public MessagesFixture {
+class AgentStreamTest : public testing::AgentFixture {
  protected:
   AgentStreamTest() {
     room = create_room(owner, "agent-thread", /*thread=*/true);
@@ -29,35 +29,9 @@ class AgentStreamTest : public MessagesFixture {
     return events_until(*socket, is("status_update", "idle"));
   }
 
-  // The event names with runs of chunks folded into one "ai_chunk_broadcast*".
-  static std::vector<std::string> shape(const std::vector<json::object>& events) {
-    std::vector<std::string> out;
-    for (const auto& e : events) {
-      std::string name = str(e, "event");
-      if (name == "status_update") name += ":" + str(e, "status");
-      if (name == "new_message") name += ":" + str(e, "role");
-      if (name == "ai_chunk_broadcast") name += "*";
-      if (out.empty() || out.back() != name || name != "ai_chunk_broadcast*") out.push_back(name);
-    }
-    return out;
-  }
-
-  static const json::object* find(const std::vector<json::object>& events,
-                                  const std::string& event, const std::string& role = "") {
-    for (const auto& e : events) {
-      if (str(e, "event") == event && (role.empty() || str(e, "role") == role)) return &e;
-    }
-    return nullptr;
-  }
-
   std::string room;
   std::unique_ptr<messages::testing::GatewayClient> socket;
 };
-
-const std::vector<std::string> kFullAnswer{
-    "message_accepted",      "new_message:user",    "status_update:pending",
-    "status_update:thinking", "ai_chunk_broadcast*", "ai_complete",
-    "new_message:assistant", "reply_metadata_update", "status_update:idle"};
 
 TEST_F(AgentStreamTest, EveryScriptFollowsTheEventSequence) {
   struct Case {

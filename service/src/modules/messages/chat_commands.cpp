@@ -56,22 +56,11 @@ std::size_t utf8_length(std::string_view text) {
   return n;
 }
 
-std::string base_name(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The message's content parts: its text, then one file reference per attached path.
 json::array content_of(const std::string& text, const std::vector<std::string>& paths) {
   json::array content;
   if (!text.empty()) content.push_back(json::object{{"type", "text"}, {"text", text}});
-  for (const auto& path : paths) {
-    content.push_back(json::object{{"type", "file"},
-                                   {"attachment_id", path},
-                                   {"storage_path", path},
-                                   {"file_name", base_name(path)},
-                                   {"mime_type", "application/octet-stream"}});
-  }
+  for (const auto& path : paths) content.push_back(file_reference(path));
   return content;
 }
 

@@ -25,7 +25,8 @@ std::string preview_of(const json::array& content, std::size_t max_chars) {
 }
 
 Conversation::Conversation(Services& services, rooms::RoomDirectory& rooms, realtime::Hub& hub)
-    : services_(services), rooms_(rooms), hub_(hub), store_(services.db, services.clock) {}
+    : services_(services), rooms_(rooms), hub_(hub), store_(services.db, services.clock),
+      reactions_(services.db) {}
 
 std::string Conversation::next_id() { return services_.message_ids.next(services_.clock.now()); }
 
@@ -82,7 +83,7 @@ json::object Conversation::record_json(const Message& m) {
   if (m.thread_root_preview) o["thread_root_preview"] = *m.thread_root_preview;
   o["is_broadcast"] = m.is_broadcast;
   if (m.grounding_metadata) o["grounding_metadata"] = *m.grounding_metadata;
-  o["reactions"] = json::object{};
+  o["reactions"] = m.deleted_at ? json::object{} : reactions_.map(m.id);
   if (!m.thread_root_id) {
     ReplySummary summary = store_.reply_summary(m.room_id, m.id);
     if (summary.total_reply_count > 0) o["reply_metadata"] = reply_metadata_json(summary);

@@ -7,6 +7,7 @@
 
 #include "core/services.h"
 #include "modules/messages/message_store.h"
+#include "modules/messages/reaction_store.h"
 #include "modules/realtime/hub.h"
 #include "modules/rooms/room_directory.h"
 
@@ -22,6 +23,7 @@ class Conversation {
   rooms::RoomDirectory& rooms() { return rooms_; }
   realtime::Hub& hub() { return hub_; }
   MessageStore& store() { return store_; }
+  ReactionStore& reactions() { return reactions_; }
 
   std::string next_id();
   std::string now_iso() const;
@@ -45,6 +47,10 @@ class Conversation {
   Message post(Message draft);
   // Marks a message deleted and tells the room; a reply also updates its thread's summary.
   void remove(const Message& message);
+  // A deletion asked for by a person: a thread root with live replies by people stays in place as
+  // deleted; otherwise the message goes, a root with its remaining (agent) replies. Reactions and
+  // bookmarks of what went are dropped. Tells the room about every message that went.
+  void delete_message(const Message& message);
   void publish_reply_metadata(std::string_view room_id, std::string_view root_id);
 
  private:
@@ -54,6 +60,7 @@ class Conversation {
   rooms::RoomDirectory& rooms_;
   realtime::Hub& hub_;
   MessageStore store_;
+  ReactionStore reactions_;
   // Authors of records, looked up once per process; names change rarely and only show in
   // records as a fallback for the client's own member list.
   std::map<std::string, std::optional<UserRecord>, std::less<>> users_;

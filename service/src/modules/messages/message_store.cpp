@@ -129,6 +129,24 @@ void MessageStore::mark_deleted(std::string_view id) {
       .run();
 }
 
+void MessageStore::set_content(std::string_view id, const json::array& content,
+                               std::string_view edited_at) {
+  Statement(db_, "UPDATE messages SET content = ?, edited_at = ? WHERE id = ?")
+      .bind_all(json::serialize(content), edited_at, id)
+      .run();
+}
+
+std::vector<std::string> MessageStore::live_reply_ids(std::string_view room_id,
+                                                      std::string_view root_id) {
+  Statement q(db_,
+              "SELECT id FROM messages WHERE room_id = ? AND thread_root_id = ? AND deleted_at IS"
+              " NULL ORDER BY id");
+  q.bind_all(room_id, root_id);
+  std::vector<std::string> ids;
+  while (q.step()) ids.push_back(q.column_text(0));
+  return ids;
+}
+
 void MessageStore::set_question_answer(std::string_view id, std::string_view answer) {
   Statement(db_, "UPDATE messages SET question_answer = ? WHERE id = ?").bind_all(answer, id).run();
 }
@@ -245,6 +263,16 @@ std::string plain_text(const json::array& content) {
     }
   }
   return out;
+}
+
+json::object file_reference(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  return json::object{{"type", "file"},
+                      {"attachment_id", path},
+                      {"storage_path", path},
+                      {"file_name", std::move(name)},
+                      {"mime_type", "application/octet-stream"}};
 }
 
 }  // namespace nimbrel::service::messages

@@ -76,6 +76,10 @@ class MessageStore {
   // Live (not deleted) agent answers to one message.
   std::vector<Message> answers_to(std::string_view room_id, std::string_view triggering_id);
   void mark_deleted(std::string_view id);
+  // Replaces the content of an edited message.
+  void set_content(std::string_view id, const json::array& content, std::string_view edited_at);
+  // Ids of the live replies of a thread root.
+  std::vector<std::string> live_reply_ids(std::string_view room_id, std::string_view root_id);
   void set_question_answer(std::string_view id, std::string_view answer);
   // The highest id ever stored, for seeding the id generator after a restart.
   std::optional<std::string> highest_id();
@@ -94,6 +98,9 @@ class MessageStore {
   Database& db_;
   Clock& clock_;
 };
+
+// The content part of a file attached by its path: a plain reference until the file is described.
+json::object file_reference(std::string_view path);
 
 // The text of a message's text parts, joined; what previews and the agent read.
 std::string plain_text(const json::array& content);

@@ -5,8 +5,10 @@
 #include "core/request_context.h"
 #include "core/response.h"
 #include "modules/agent/agent.h"
+#include "modules/messages/action_routes.h"
 #include "modules/messages/chat_commands.h"
 #include "modules/messages/conversation.h"
+#include "modules/messages/demo_history.h"
 #include "modules/messages/mention_routes.h"
 #include "modules/realtime/gateway.h"
 #include "modules/realtime/realtime_module.h"
@@ -112,7 +114,8 @@ void register_history_routes(Router& router, MessagesArea& area) {
     json::object root_json = c.record_json(*root);
     auto marker = c.store().reply_read_marker(actor.room.id, root->id, user.id);
     root_json["reply_membership"] =
-        json::object{{"last_read_message_id", marker ? json::value(*marker) : json::value()}};
+        json::object{{"last_read_message_id", marker ? json::value(*marker) : json::value()},
+                     {"notification_level", reply_notification_level(c, actor, *root)}};
     return json_ok(page_json(c, page, {{"reply_root_message", std::move(root_json)}}));
   });
 
@@ -241,6 +244,7 @@ void register_routes(Router& router, Services& services) {
               "CREATE UNIQUE INDEX messages_original ON messages (room_id, user_id,"
               " original_message_id) WHERE original_message_id IS NOT NULL",
           });
+  migrate_action_tables(services.db);
   auto area = std::make_shared<MessagesArea>(services, rooms::directory(services));
   // Ids stay above every stored one even when the clock is behind the last run's: one id made
   // for the millisecond after the highest stored one moves the generator past it.
@@ -251,8 +255,12 @@ void register_routes(Router& router, Services& services) {
   }
   register_history_routes(router, *area);
   register_mention_routes(router, area->conversation.rooms());
+  register_action_routes(router, area->conversation);
+  register_bookmark_routes(router, area->conversation);
+  register_search_routes(router, area->conversation);
   register_chat_commands(area->conversation, area->agent, area->rate_limit);
   register_test_routes(router, services, *area);
+  register_demo_history(area->conversation);
   // The first message of a room made with one (POST /api/channels) is posted like a sent one.
   area->conversation.rooms().hooks.room_created.push_back(
       [&area = *area](const rooms::Room& room, const std::string& creator_id,

@@ -235,6 +235,17 @@ std::optional<Room> RoomStore::find(std::string_view id) {
   return read_room(q, 0);
 }
 
+std::vector<Room> RoomStore::rooms_of(std::string_view user_id, std::string_view workspace_id) {
+  Statement q(db_, sql({"SELECT ", kRoomColumns,
+                        " FROM rooms r JOIN room_members m ON m.room_id = r.id"
+                        " WHERE m.user_id = ? AND r.workspace_id = ? AND r.deleted_at IS NULL"
+                        " ORDER BY r.updated_at DESC, r.id DESC"}));
+  q.bind_all(user_id, workspace_id);
+  std::vector<Room> out;
+  while (q.step()) out.push_back(read_room(q, 0));
+  return out;
+}
+
 bool RoomStore::exists(std::string_view id) {
   Statement q(db_, "SELECT 1 FROM rooms WHERE id = ?");
   q.bind(1, id);

@@ -110,6 +110,9 @@ class RoomStore {
   // is never handed out again), the oldest first.
   std::optional<Room> find_unused_landing(std::string_view workspace_id, std::string_view user_id,
                                           std::string_view type);
+  // The rooms of one workspace that `user_id` is a member of, newest change first (ties by id,
+  // descending), deleted ones left out.
+  std::vector<Room> rooms_of(std::string_view user_id, std::string_view workspace_id);
   void mark_deleted(std::string_view id);
   void rename(std::string_view id, std::string_view name);
   void set_replies_enabled(std::string_view id, std::optional<bool> enabled);

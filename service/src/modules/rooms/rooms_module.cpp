@@ -16,6 +16,7 @@ void register_routes(Router& router, Services& services) {
   register_invitation_routes(router, services, *rooms);
   register_landing_routes(router, *rooms);
   register_read_marker_routes(router, *rooms);
+  register_channel_layout_routes(router, services, *rooms);
   register_chat_stream(services, *rooms);
 }
 

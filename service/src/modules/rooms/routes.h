@@ -23,5 +23,7 @@ std::optional<realtime::ProtocolError> send_from_landing_dm(RoomDirectory& rooms
                                                             const Room& landing);
 // Read markers of rooms and reply threads.
 void register_read_marker_routes(Router& router, RoomDirectory& rooms);
+// The channel layout, its sections and preferences, and the paged thread and DM lists.
+void register_channel_layout_routes(Router& router, Services& services, RoomDirectory& rooms);
 
 }  // namespace nimbrel::service::rooms

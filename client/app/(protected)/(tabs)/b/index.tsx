@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { BookmarksScreen } from '../../../../bookmarks/BookmarksScreen';
 
-export default function BookmarksScreen() {
-  return <PendingScreen title="Bookmarks" icon="bookmark" />;
-}
+export default BookmarksScreen;

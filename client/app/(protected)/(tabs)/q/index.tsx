@@ -1,5 +1,3 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { SearchScreen } from '../../../../search/SearchScreen';
 
-export default function SearchScreen() {
-  return <PendingScreen title="Search" icon="search" />;
-}
+export default SearchScreen;

@@ -1,5 +1,5 @@
-import { PendingScreen } from '../../../../core/ui/PendingScreen';
+import { ThreadFolderList } from '../../../../rooms/sidebar/ThreadFolderList';
 
 export default function ThreadsScreen() {
-  return <PendingScreen title="Threads" />;
+  return <ThreadFolderList />;
 }
