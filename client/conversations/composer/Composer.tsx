@@ -665,11 +665,8 @@ export function Composer(props: ComposerProps) {
     const landing = latest.get().showMentionActions === false;
     const initial = carried.current;
     carried.current = '';
-    const draft = initial
-      ? { message: initial, attachments: EMPTY }
-      : landing
-        ? null
-        : keeper.restore(key);
+    const stored = landing ? null : keeper.restore(key);
+    const draft = initial ? { message: initial, attachments: EMPTY } : stored;
     editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
     if (initial && !landing) keeper.changed(key, initial, EMPTY);
     latest.get().onTextChange?.(draft?.message ?? '');

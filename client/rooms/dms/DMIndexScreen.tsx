@@ -12,7 +12,12 @@ export function DMIndexScreen() {
       <h1>{t('dm.indexTitle')}</h1>
       <CenteredText>{t('dm.indexHint')}</CenteredText>
       <CenteredActions>
-        <Button variant="primary" icon="plus" data-testid="new-dm" onClick={() => void startNewDM()}>
+        <Button
+          variant="primary"
+          icon="plus"
+          data-testid="new-dm"
+          onClick={() => void startNewDM()}
+        >
           {t('dm.newMessage')}
         </Button>
       </CenteredActions>

@@ -72,13 +72,10 @@ export function useDMSetup(
     store.takePendingDraft();
   }, [roomId, store]);
 
-  const onTextChange = useCallback(
-    (next: string) => {
-      text.current = next;
-      cleanupRef.current?.noteInput();
-    },
-    [],
-  );
+  const onTextChange = useCallback((next: string) => {
+    text.current = next;
+    cleanupRef.current?.noteInput();
+  }, []);
   const onSent = useCallback(() => {
     text.current = '';
     if (roomName !== null) cleanupRef.current?.messageSent({ name: roomName });
