@@ -16,12 +16,17 @@ export interface ComposerAreaProps extends Pick<
   | 'placeholder'
   | 'canManageMembers'
   | 'onMentionedOutsideRoom'
+  | 'dmUserIds'
+  | 'initialText'
+  | 'onTextChange'
 > {
   conversation: Conversation;
   /** The message being edited, when the view owns it (a message's Edit action sets it). */
   editingMessage?: EditableMessage | null;
   onEditingChange?: (message: EditableMessage | null) => void;
   onSent?: (clientMessageId: string) => void;
+  /** Nothing may be sent yet (a new direct message with nobody chosen). */
+  sendBlocked?: boolean;
 }
 
 /** The newest message of the signed-in user that can still be edited, newest first. */
@@ -46,6 +51,7 @@ export function ComposerArea({
   conversation,
   editingMessage: editingProp,
   onEditingChange: onEditingProp,
+  sendBlocked = false,
   ...rest
 }: ComposerAreaProps) {
   const { activeWorkspaceBlocked, activeWorkspaceId } = useActiveWorkspace();
@@ -67,7 +73,7 @@ export function ComposerArea({
           threadRootId={target.threadRootId ?? null}
           workspaceId={activeWorkspaceId ?? undefined}
           controller={controller}
-          canSend={chatState?.isConnected === true}
+          canSend={chatState?.isConnected === true && !sendBlocked}
           editingMessage={editingMessage}
           onEditingChange={onEditingChange}
           lastOwnMessage={lastOwnMessage}

@@ -106,6 +106,34 @@ export async function upsertLandingThread(): Promise<string> {
   return newRoomId(body);
 }
 
+/** The user's reusable empty DM in the active workspace, where recipients are chosen. */
+export async function getOrCreateLandingDM(signal?: AbortSignal): Promise<string> {
+  const body = await roomsRequest<{ channelId: string }>(versionedPath(`${CHANNELS}/landing-dm`), {
+    method: 'PUT',
+    signal,
+  });
+  return newRoomId(body);
+}
+
+export async function deleteLandingDM(): Promise<void> {
+  await roomsRequest(versionedPath(`${CHANNELS}/landing-dm`), { method: 'DELETE' });
+}
+
+export interface FoundDM {
+  exists: boolean;
+  channelId: string | null;
+}
+
+/** The DM of exactly these people and the signed-in user (who is not in `userIds`), if any. */
+export async function findDM(userIds: readonly string[], signal?: AbortSignal): Promise<FoundDM> {
+  const body = await roomsRequest<{ exists?: unknown; channelId?: unknown }>(
+    versionedPath(`${CHANNELS}/find-dm`),
+    { method: 'POST', body: { user_ids: userIds }, signal },
+  );
+  const channelId = typeof body.channelId === 'string' && body.channelId ? body.channelId : null;
+  return { exists: body.exists === true && channelId !== null, channelId };
+}
+
 export async function deleteRoom(roomId: string): Promise<void> {
   await roomsRequest(roomPath(roomId), { method: 'DELETE' });
 }

@@ -7,6 +7,7 @@ import { CenteredView } from '../../core/ui/CenteredView';
 import { Spinner } from '../../core/ui/Spinner';
 import { RealtimeProvider } from '../../conversations/realtime/RealtimeProvider';
 import { NotificationsProvider } from '../../notifications/NotificationsProvider';
+import { RecipientsProvider } from '../../rooms/dms/RecipientsProvider';
 import { RoomListsProvider } from '../../rooms/sidebar/RoomsSidePanel';
 import { WorkspaceProvider } from '../../workspace/WorkspaceProvider';
 
@@ -31,9 +32,11 @@ export default function ProtectedLayout() {
       <WorkspaceProvider>
         <RealtimeProvider>
           <NotificationsProvider>
-            <RoomListsProvider>
-              <Outlet />
-            </RoomListsProvider>
+            <RecipientsProvider>
+              <RoomListsProvider>
+                <Outlet />
+              </RoomListsProvider>
+            </RecipientsProvider>
           </NotificationsProvider>
         </RealtimeProvider>
       </WorkspaceProvider>

@@ -170,6 +170,41 @@ describe('Composer', () => {
     expect(shown()).toBe('thread words');
   });
 
+  it('a new direct message: carried text replaces the draft, every change is reported, recipients go with the send', () => {
+    DraftsStore.set({ 'dm1:root': { message: 'stale draft' } });
+    const onTextChange = vi.fn();
+    const { chat } = setup({
+      roomId: 'dm1',
+      initialText: 'carried',
+      onTextChange,
+      dmUserIds: ['u2', 'u3'],
+    });
+    expect(shown()).toBe('carried');
+    expect(onTextChange).toHaveBeenLastCalledWith('carried');
+    act(() => vi.advanceTimersByTime(300));
+    expect(DraftsStore.get()['dm1:root']).toMatchObject({ message: 'carried' });
+
+    type(' on');
+    expect(onTextChange).toHaveBeenLastCalledWith('carried on');
+    press('Enter');
+    expect(chat.handleSendMessage.mock.calls[0][0]).toMatchObject({
+      message: 'carried on',
+      dmUserIds: ['u2', 'u3'],
+    });
+    expect(onTextChange).toHaveBeenLastCalledWith('');
+  });
+
+  it('sends no recipients in an ordinary room, and nothing at all while sending is blocked', () => {
+    const { chat, rerender } = setup({ canSend: false, dmUserIds: [] });
+    type('hi');
+    press('Enter');
+    expect(chat.handleSendMessage).not.toHaveBeenCalled();
+    expect(shown()).toBe('hi');
+    rerender({ canSend: true, dmUserIds: [] });
+    press('Enter');
+    expect(chat.handleSendMessage.mock.calls[0][0]).not.toHaveProperty('dmUserIds');
+  });
+
   it('mentions a person from the list as an atomic token', async () => {
     const searchPeople = vi.fn(() =>
       Promise.resolve([{ id: 'u7', name: 'Ann [PM]', kind: 'member' as const }]),

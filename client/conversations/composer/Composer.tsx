@@ -107,6 +107,12 @@ export interface ComposerProps {
   lastOwnMessage?: () => EditableMessage | null;
   /** Called after each send with the client message id (the view scrolls to the end). */
   onSent?: (clientMessageId: string) => void;
+  /** The people a new direct message goes to; sent with the message while set. */
+  dmUserIds?: readonly string[];
+  /** Text the box starts with instead of the stored draft (carried over from another DM). */
+  initialText?: string;
+  /** The text (markup) after each change: typing, a restored draft, and the emptied box after a send. */
+  onTextChange?: (text: string) => void;
   /** People search; the room's mention search by default. */
   searchPeople?: MentionSearchFn;
   /** The user may add people to the room (owner or admin): mentions of outsiders are looked up. */
@@ -323,6 +329,7 @@ export function Composer(props: ComposerProps) {
   function clearField(): void {
     editor.update(() => $writeMarkup(''), { tag: RESTORE_TAG, discrete: true });
     fields.update({ text: '', attachments: EMPTY, isBroadcast: false });
+    latest.get().onTextChange?.('');
   }
 
   function send(): void {
@@ -352,6 +359,7 @@ export function Composer(props: ComposerProps) {
           enableConnectors: latest.get().enableConnectors === true,
           isBroadcast: now.isBroadcast,
           threadRootId: latest.get().threadRootId,
+          dmUserIds: latest.get().dmUserIds,
         });
         const id = controller.handleSendMessage(payload);
         onSent?.(id);
@@ -544,6 +552,7 @@ export function Composer(props: ComposerProps) {
           });
           search.setKeyword(trigger ? trigger.keyword : null);
           if (restoring || !changed) return;
+          latest.get().onTextChange?.(markup);
           typing.textChanged(markup.trim());
           if (!latest.get().editingMessage && latest.get().showMentionActions !== false) {
             keeper.changed(live.get().key, markup, fields.getState().attachments);
@@ -648,11 +657,19 @@ export function Composer(props: ComposerProps) {
     };
   }, [editor, fields, latest, live, actions, keeper, typing, search]);
 
+  // Text carried in from another DM replaces the stored draft, once, when the box opens.
+  const carried = useRef(props.initialText ?? '');
+
   // Each room and thread has its own draft: write the old one, read the new one.
   useEffect(() => {
     const landing = latest.get().showMentionActions === false;
-    const draft = landing ? null : keeper.restore(key);
+    const initial = carried.current;
+    carried.current = '';
+    const stored = landing ? null : keeper.restore(key);
+    const draft = initial ? { message: initial, attachments: EMPTY } : stored;
     editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
+    if (initial && !landing) keeper.changed(key, initial, EMPTY);
+    latest.get().onTextChange?.(draft?.message ?? '');
     editor.dispatchCommand(CLEAR_HISTORY_COMMAND, undefined);
     fields.update({
       attachments: draft?.attachments ?? EMPTY,
@@ -679,6 +696,7 @@ export function Composer(props: ComposerProps) {
       const draft = keeper.restore(keeper.draftScope ?? key);
       editor.update(() => $writeMarkup(draft?.message ?? ''), { tag: RESTORE_TAG, discrete: true });
       fields.update({ attachments: draft?.attachments ?? EMPTY });
+      latest.get().onTextChange?.(draft?.message ?? '');
     };
   }, [editor, keeper, fields, latest, key, editingId]);
 

@@ -12,6 +12,8 @@ export interface SendPayloadInput {
   /** The box "Also send to …" is ticked; only counts in a thread view. */
   isBroadcast: boolean;
   threadRootId?: string | null;
+  /** A new direct message's recipients; the first message makes the DM. */
+  dmUserIds?: readonly string[];
 }
 
 /** What the composer hands to the send handler. */
@@ -30,5 +32,6 @@ export function buildSendPayload(input: SendPayloadInput): ComposerSendMessage {
     isBroadcast: Boolean(input.threadRootId) && input.isBroadcast,
     ...(input.threadRootId ? { threadRootId: input.threadRootId } : {}),
     mode: input.model,
+    ...(input.dmUserIds?.length ? { dmUserIds: [...input.dmUserIds] } : {}),
   };
 }

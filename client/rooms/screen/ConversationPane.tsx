@@ -1,10 +1,13 @@
-import { useEffect, useMemo } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { MessageContentProvider } from '../../content/rendering';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { ComposerArea } from '../../conversations/ComposerArea';
+import type { OutsidePerson } from '../../conversations/composer/mentionedOutsideRoom';
 import { ConversationList } from '../../conversations/view/ConversationList';
 import { useConversation, type ConversationTarget } from '../../conversations/view/useConversation';
+import type { DMComposerProps } from '../dms/useDMSetup';
 import { isRoomAccessLost } from '../roomAccess';
+import { AddMentionedPeopleDialog } from '../sharing/AddMentionedPeopleDialog';
 import { ThreadHeader } from './ThreadHeader';
 import styles from './RoomScreen.module.css';
 
@@ -18,6 +21,8 @@ interface PaneProps {
   canManageMembers?: boolean;
   roomName?: string;
   onOpenThread(threadRootId: string): void;
+  /** DM screens: recipients, placeholder and the text carried between DMs. */
+  composer?: DMComposerProps;
   /** Thread views: what their header does. */
   thread?: {
     onBack(): void;
@@ -35,12 +40,15 @@ export function ConversationPane({
   onOpenThread,
   onAccessLost,
   thread,
+  composer,
 }: PaneProps) {
   const { t } = useTranslation('chats');
   const conversation = useConversation(target, t('list.greeting'));
   const threadRootId = target.threadRootId;
   const latest = conversation.items.at(-1);
   const error = conversation.snapshot.error;
+  // Mentioned people a send left outside the room, offered to an owner or admin to add.
+  const [outsiders, setOutsiders] = useState<OutsidePerson[] | null>(null);
   useEffect(() => {
     if (isRoomAccessLost(error)) onAccessLost();
   }, [error, onAccessLost]);
@@ -64,11 +72,26 @@ export function ConversationPane({
         )}
         <ConversationList conversation={conversation} onOpenThread={onOpenThread} />
         <ComposerArea
+          key={target.roomId}
           conversation={conversation}
           roomDefaultModel={roomDefaultModel}
           canManageMembers={canManageMembers}
           channelName={roomName}
+          onMentionedOutsideRoom={setOutsiders}
+          {...composer}
         />
+        {outsiders && (
+          <AddMentionedPeopleDialog
+            roomId={target.roomId}
+            people={outsiders.map((person) => ({
+              id: person.id,
+              name: person.name,
+              email: person.email,
+              isWorkspaceMember: person.kind === 'workspace',
+            }))}
+            onClose={() => setOutsiders(null)}
+          />
+        )}
       </div>
     </MessageContentProvider>
   );

@@ -1,9 +1,9 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useLocation, useNavigate, useParams, useSearchParams } from 'react-router';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { ERoomPanel } from '../../core/navigation/routes';
-import { Icon, showToast } from '../../core/ui';
+import { Button, Icon, showToast } from '../../core/ui';
 import { ConversationServicesContext } from '../../conversations/chat/conversationServices';
 import { MessagesError } from '../../conversations/view/listParts';
 import {
@@ -13,7 +13,10 @@ import {
 import { exitMarkers } from '../exitMarkers';
 import { getRepliesEnabled } from '../repliesRule';
 import { createRoomAccessGuard, isRoomAccessLost } from '../roomAccess';
-import { roomMetaQuery } from '../roomQueries';
+import { RecipientSelector } from '../dms/RecipientSelector';
+import { useDMSetup } from '../dms/useDMSetup';
+import { roomMembersQuery, roomMetaQuery } from '../roomQueries';
+import { ShareDialog } from '../sharing/ShareDialog';
 import { getRoomDisplayName } from '../roomRecords';
 import { isRoomAdminOrAbove } from '../roomRoles';
 import { ConversationPane } from './ConversationPane';
@@ -45,6 +48,9 @@ export function RoomScreen() {
 
   const meta = useQuery(roomMetaQuery(roomId));
   const room = meta.data;
+  const dm = useDMSetup(roomId, room, search.get('selecting') === 'true');
+  const members = useQuery({ ...roomMembersQuery(roomId), enabled: dm.showSelector && !dm.isLandingDM });
+  const [sharing, setSharing] = useState(false);
 
   // A room that is gone or closed to the user: say so and go back to its list.
   const guard = useMemo(
@@ -122,10 +128,24 @@ export function RoomScreen() {
         {!fromRepliesFeed && (
           <div className={styles.roomPane} aria-hidden={threadRootId ? true : undefined}>
             <header className={styles.header}>
-              <h1 className={styles.title}>
-                <Icon name={isDm ? 'message-dots-circle' : 'hash'} />
-                <span data-testid="room-title">{roomName ?? ''}</span>
-              </h1>
+              {dm.showSelector ? (
+                <RecipientSelector
+                  roomId={roomId}
+                  isLandingDM={dm.isLandingDM}
+                  roomMembers={members.data}
+                  draftText={dm.draftText}
+                />
+              ) : (
+                <h1 className={styles.title}>
+                  <Icon name={isDm ? 'message-dots-circle' : 'hash'} />
+                  <span data-testid="room-title">{roomName ?? ''}</span>
+                </h1>
+              )}
+              {room && !isDm && (
+                <Button size="sm" icon="user-plus" data-testid="room-share" onClick={() => setSharing(true)}>
+                  {t('sharing:share.share')}
+                </Button>
+              )}
             </header>
             <ConversationPane
               target={{
@@ -139,6 +159,7 @@ export function RoomScreen() {
               roomName={roomName}
               onOpenThread={openThread}
               onAccessLost={onAccessLost}
+              composer={dm.composer}
             />
           </div>
         )}
@@ -157,6 +178,7 @@ export function RoomScreen() {
           </div>
         )}
       </div>
+      {sharing && <ShareDialog roomId={roomId} onClose={() => setSharing(false)} />}
     </ConversationServicesContext.Provider>
   );
 }

@@ -6,6 +6,7 @@
 #include "modules/realtime/gateway.h"
 #include "modules/realtime/outbound.h"
 #include "modules/realtime/realtime_module.h"
+#include "modules/rooms/routes.h"
 
 namespace nimbrel::service::rooms {
 
@@ -36,6 +37,9 @@ class RoomChatStream final : public rt::StreamHandler {
       return rt::ProtocolError{std::string(rt::error_code::kNotFound),
                                "this conversation does not exist or was deleted",
                                {}};
+    }
+    if (context.command.name == "send_message" && room->type == kLandingDmType) {
+      return send_from_landing_dm(rooms_, context, *room);
     }
     return (*command)(context, *room);
   }

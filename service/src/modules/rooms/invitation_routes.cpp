@@ -4,6 +4,7 @@
 #include "core/request_context.h"
 #include "modules/idp/identity.h"
 #include "modules/rooms/access.h"
+#include "modules/rooms/room_invites.h"
 #include "modules/rooms/routes.h"
 #include "modules/workspaces/invite.h"
 #include "modules/workspaces/roles.h"
@@ -15,7 +16,6 @@ namespace {
 namespace ws = workspaces;
 
 constexpr std::size_t kMaxBatchEntries = 100;
-constexpr std::string_view kPendingPrefix = "pending:";
 
 enum class AddOutcome { added, invited, already_member, already_invited };
 
@@ -157,17 +157,9 @@ EntryResult add_one(const BatchContext& c, const json::value& value) {
     }
   }
 
-  Transaction tx(c.services.db);
-  ws::InviteOutcome invited =
-      ws::invite_person(c.services, workspaces,
-                        ws::InviteRequest{room.workspace_id, person.email,
-                                          capped_workspace_role(asked, c.inviter.role), visibility,
-                                          c.actor.user.id, false});
-  store.create_invitation(room.id, person.email, invited.person.id, *role, c.actor.user.id,
-                          invited.created.invitation.id, true);
-  tx.commit();
+  json::object link = invite_to_room(c.services, c.rooms, room, c.inviter, person.email, *role,
+                                     asked, visibility);
   result.outcome = AddOutcome::invited;
-  json::object link = invited.to_json();
   result.extra["workspace_role"] = link["role"];
   result.extra["join_path"] = link["join_path"];
   result.extra["token"] = link["token"];
@@ -213,6 +205,22 @@ std::string entry_email(const json::value& value) {
 }
 
 }  // namespace
+
+json::object invite_to_room(Services& services, RoomDirectory& rooms, const Room& room,
+                            const ws::Membership& inviter, std::string_view email,
+                            std::string_view room_role, std::string_view asked_workspace_role,
+                            const std::optional<std::string>& visibility) {
+  Transaction tx(services.db);
+  ws::InviteOutcome invited = ws::invite_person(
+      services, rooms.workspaces(),
+      ws::InviteRequest{room.workspace_id, std::string(email),
+                        capped_workspace_role(asked_workspace_role, inviter.role), visibility,
+                        inviter.user_id, false});
+  rooms.store().create_invitation(room.id, email, invited.person.id, room_role, inviter.user_id,
+                                  invited.created.invitation.id, true);
+  tx.commit();
+  return invited.to_json();
+}
 
 void register_invitation_routes(Router& router, Services& services, RoomDirectory& rooms) {
   services.invitation_accepted.push_back([&rooms](std::string_view invitation_id,

@@ -3,6 +3,7 @@
 #include "core/ids.h"
 #include "core/request_context.h"
 #include "modules/rooms/access.h"
+#include "modules/rooms/dm_rooms.h"
 #include "modules/rooms/room_names.h"
 #include "modules/rooms/routes.h"
 #include "modules/workspaces/access.h"
@@ -12,53 +13,10 @@ namespace nimbrel::service::rooms {
 
 namespace {
 
-// The people of a direct message besides the one who starts it (the selector allows nine).
-constexpr std::size_t kMaxDmRecipients = 9;
-
 std::string checked_name(std::string_view text) {
   NameCheck check = check_room_name(text);
   if (check.error) throw bad_request(*check.error, "INVALID_NAME");
   return check.name;
-}
-
-// The direct message of exactly these people, found or made.
-json::object create_dm(RoomDirectory& rooms, const workspaces::Actor& actor,
-                       std::vector<std::string> recipients, const std::string& message) {
-  std::sort(recipients.begin(), recipients.end());
-  recipients.erase(std::unique(recipients.begin(), recipients.end()), recipients.end());
-  std::erase(recipients, actor.user.id);
-  if (recipients.empty()) {
-    throw bad_request("Choose at least one other person", "VALIDATION_ERROR");
-  }
-  if (recipients.size() > kMaxDmRecipients) {
-    throw bad_request("A direct message has at most 9 other people", "TOO_MANY_RECIPIENTS");
-  }
-  std::vector<std::string> everyone = recipients;
-  everyone.push_back(actor.user.id);
-  std::string canonical = dm_canonical_name(everyone);
-
-  std::vector<std::string> names;
-  for (const auto& id : everyone) {
-    auto person = is_uuid(id) ? rooms.services().users.find_by_id(id) : std::nullopt;
-    if (!person || person->deleted() || !rooms.workspaces().is_member(id, actor.workspace.id)) {
-      throw bad_request("Everyone in a direct message must be a member of this workspace",
-                        "INVALID_RECIPIENT");
-    }
-    names.push_back(person->name);
-  }
-  if (auto existing = rooms.store().find_dm(actor.workspace.id, canonical)) {
-    return json::object{{"channel_id", existing->id}, {"existing", true}};
-  }
-  // Each member sees the others' names; this one, with everybody, is the stored name.
-  NewRoom room;
-  room.name = dm_room_name(std::move(names));
-  room.workspace_id = actor.workspace.id;
-  room.kind = RoomKind::direct_message;
-  room.created_by = actor.user.id;
-  room.canonical_name = canonical;
-  for (const auto& id : recipients) room.members.emplace_back(id, std::string(kRoomMember));
-  Room created = rooms.create_room(room, message);
-  return json::object{{"channel_id", created.id}, {"existing", false}};
 }
 
 }  // namespace
@@ -81,7 +39,10 @@ void register_room_routes(Router& router, RoomDirectory& rooms) {
     if (actor.membership.is_blocked) {
       throw forbidden("You have been blocked from posting in this workspace.", "BLOCKED");
     }
-    if (dm_user_ids) return success(create_dm(rooms, actor, std::move(*dm_user_ids), message));
+    if (dm_user_ids) {
+      OpenedDm dm = open_dm(rooms, actor, std::move(*dm_user_ids), message, false);
+      return success({{"channel_id", dm.room.id}, {"existing", dm.existing}});
+    }
 
     if (!is_thread && actor.workspace.type != workspaces::kTeam) {
       throw forbidden("Channels can only be created in team workspaces", "CHANNELS_NEED_TEAM");

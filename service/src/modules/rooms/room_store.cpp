@@ -206,6 +206,8 @@ RoomStore::RoomStore(Database& db, Clock& clock) : db_(db), clock_(clock) {
               " last_read_message_id TEXT NOT NULL,"
               " updated_at TEXT NOT NULL,"
               " PRIMARY KEY (room_id, reply_root_id, user_id))",
+              // Each person's landing thread and landing direct message.
+              "CREATE INDEX rooms_landing ON rooms(created_by, type) WHERE type IS NOT NULL",
           });
 }
 
@@ -256,6 +258,18 @@ std::optional<Room> RoomStore::find_dm(std::string_view workspace_id,
                         " FROM rooms r WHERE r.workspace_id = ? AND r.canonical_name = ?"
                         " AND r.deleted_at IS NULL"}));
   q.bind_all(workspace_id, canonical_name);
+  if (!q.step()) return std::nullopt;
+  return read_room(q, 0);
+}
+
+std::optional<Room> RoomStore::find_unused_landing(std::string_view workspace_id,
+                                                   std::string_view user_id,
+                                                   std::string_view type) {
+  Statement q(db_, sql({"SELECT ", kRoomColumns,
+                        " FROM rooms r WHERE r.workspace_id = ? AND r.created_by = ?"
+                        " AND r.type = ? AND r.last_message_id IS NULL AND r.deleted_at IS NULL"
+                        " ORDER BY r.created_at, r.id LIMIT 1"}));
+  q.bind_all(workspace_id, user_id, type);
   if (!q.step()) return std::nullopt;
   return read_room(q, 0);
 }

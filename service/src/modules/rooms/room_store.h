@@ -19,6 +19,8 @@ std::optional<RoomKind> parse_room_kind(std::string_view text);
 
 // The marker of a user's reusable empty thread.
 inline constexpr std::string_view kLandingThreadType = "LANDING_THREAD";
+// The marker of a user's reusable empty direct message, where recipients are chosen.
+inline constexpr std::string_view kLandingDmType = "LANDING_DM";
 
 struct Room {
   std::string id;
@@ -104,6 +106,10 @@ class RoomStore {
   // Whether the id was ever used, deleted rooms included.
   bool exists(std::string_view id);
   std::optional<Room> find_dm(std::string_view workspace_id, std::string_view canonical_name);
+  // The person's landing room of this type in the workspace that has no message yet (a used one
+  // is never handed out again), the oldest first.
+  std::optional<Room> find_unused_landing(std::string_view workspace_id, std::string_view user_id,
+                                          std::string_view type);
   // The rooms of one workspace that `user_id` is a member of, newest change first (ties by id,
   // descending), deleted ones left out.
   std::vector<Room> rooms_of(std::string_view user_id, std::string_view workspace_id);

@@ -14,6 +14,7 @@ void register_routes(Router& router, Services& services) {
   register_room_routes(router, *rooms);
   register_member_routes(router, *rooms);
   register_invitation_routes(router, services, *rooms);
+  register_landing_routes(router, *rooms);
   register_read_marker_routes(router, *rooms);
   register_channel_layout_routes(router, services, *rooms);
   register_chat_stream(services, *rooms);
