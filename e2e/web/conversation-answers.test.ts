@@ -140,6 +140,8 @@ describe('agent answers in the conversation', () => {
 
   it('streams an answer under the message, follows it at the end, and stops it', async () => {
     await composer().fill('Compare the plans');
+    // The box sends only once the room's stream is up; the first test is the one that can beat it.
+    await expect.poll(() => page.getByTestId('composer-send').isEnabled(), LONG).toBe(true);
     await composer().press('Enter');
     // Shown at once, before the service has it.
     await page.getByText('Just now').waitFor(LONG);
