@@ -208,11 +208,11 @@ void register_reaction_routes(Router& router, Conversation& c) {
 }
 
 void register_follow_routes(Router& router, Conversation& c) {
-  router.patch("/api/channels/{room_id}/replies/{root_id}/notification",
+  router.patch("/api/channels/{room_id}/replies/{reply_root_id}/notification",
                [&c](RequestContext& ctx) {
                  UserRecord user = ctx.require_user();
                  auto actor = rooms::require_room_member(c.rooms(), user, ctx.param("room_id"));
-                 Message root = require_message(c, actor, ctx.param("root_id"));
+                 Message root = require_message(c, actor, ctx.param("reply_root_id"));
                  if (root.thread_root_id) {
                    throw bad_request("Only a thread's first message has replies", "NOT_A_THREAD_ROOT");
                  }
