@@ -264,8 +264,10 @@ asio::awaitable<std::string> exchange(Stream& stream, beast::tcp_stream& lowest,
     parser.get().body().data = chunk;
     parser.get().body().size = sizeof chunk;
     lowest.expires_after(timeouts.idle);
-    auto [ec, n] =
-        co_await http::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+    // read_some hands over what has arrived: a whole read would wait for the buffer to fill,
+    // holding back a slow model's first words.
+    auto [ec, n] = co_await http::async_read_some(stream, buffer, parser,
+                                                  asio::as_tuple(asio::use_awaitable));
     (void)n;
     if (ec == http::error::need_buffer) ec = {};
     const std::size_t got = sizeof chunk - parser.get().body().size;

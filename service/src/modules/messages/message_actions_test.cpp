@@ -192,7 +192,8 @@ TEST_F(MessageActionsTest, ReactionsAreASetPerPersonAndEmoji) {
   HttpResult r = react(owner, id, "👍", "remove");
   r = react(owner, id, "👍", "remove");  // not there: nothing changes
   ASSERT_EQ(r.status, 200) << r.body;
-  const json::object& map = r.json().at("reactions").as_object();
+  const json::value answer = r.json();  // kept alive: map reads inside it
+  const json::object& map = answer.at("reactions").as_object();
   ASSERT_EQ(map.size(), 2u);
   EXPECT_EQ(map.begin()->key(), "🔥");  // the largest count first
   EXPECT_EQ(map.at("🔥").at("users"), (json::array{owner.id.c_str(), member.id.c_str()}));
@@ -225,7 +226,8 @@ TEST_F(MessageActionsTest, BookmarksFollowTheMessageAndTheRoom) {
   ASSERT_EQ(ids.status, 200) << ids.body;
   EXPECT_EQ(ids.json().at("message_ids").as_array().size(), 2u);
   HttpResult list = get("/api/v1/messages/bookmarks", member);
-  const auto& marks = list.json().at("bookmarks").as_array();
+  const json::value listed = list.json();  // kept alive: marks reads inside it
+  const auto& marks = listed.at("bookmarks").as_array();
   ASSERT_EQ(marks.size(), 2u) << list.body;
   EXPECT_EQ(marks[0].at("channel_id"), room.c_str());
   EXPECT_EQ(marks[0].at("channel_name"), "team-product");

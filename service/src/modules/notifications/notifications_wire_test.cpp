@@ -60,13 +60,14 @@ TEST_F(NotificationsWire, UnreadCountsFollowMessagesMarkersAndNotifications) {
   EXPECT_EQ(at(theirs, "unread_msg_count_by_channel", room), 3);
   EXPECT_EQ(at(theirs, "unread_thread_msg_count"), 3);
   EXPECT_EQ(at(theirs, "unread_dm_msg_count"), 0);
-  EXPECT_EQ(at(theirs, "unread_count_global"), 0);
+  // Being added to the room is the member's one notification so far.
+  EXPECT_EQ(at(theirs, "unread_count_global"), 1);
 
   notify(member, "MENTION", room);
   notify(member, "NEW_MESSAGE", room);
   theirs = summary(member);
-  EXPECT_EQ(at(theirs, "unread_count_global"), 2);
-  EXPECT_EQ(at(theirs, "unread_by_channel", room), 2);
+  EXPECT_EQ(at(theirs, "unread_count_global"), 3);
+  EXPECT_EQ(at(theirs, "unread_by_channel", room), 3);
   EXPECT_EQ(at(theirs, "unread_mention_count_by_channel", room), 1);
   EXPECT_EQ(at(theirs, "unread_thread_mention_count"), 1);
 

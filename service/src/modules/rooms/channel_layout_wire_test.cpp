@@ -31,7 +31,8 @@ class ChannelLayoutWire : public RoomsFixture {
   // Section key → the ids of its rooms, in order.
   std::map<std::string, std::vector<std::string>> filed(const Person& who) {
     std::map<std::string, std::vector<std::string>> out;
-    for (const auto& s : layout(who).at("sections").as_array()) {
+    const json::object answer = layout(who);  // kept alive for the loop (a temporary is not)
+    for (const auto& s : answer.at("sections").as_array()) {
       auto& ids = out[std::string(s.at("system_key").as_string())];
       for (const auto& room : s.at("channels").as_array()) {
         ids.emplace_back(room.at("id").as_string());
@@ -41,7 +42,8 @@ class ChannelLayoutWire : public RoomsFixture {
   }
 
   std::string section_id(const Person& who, const std::string& key) {
-    for (const auto& s : layout(who).at("sections").as_array()) {
+    const json::object answer = layout(who);  // kept alive for the loop (a temporary is not)
+    for (const auto& s : answer.at("sections").as_array()) {
       if (s.at("system_key") == key.c_str()) return std::string(s.at("id").as_string());
     }
     ADD_FAILURE() << "no section " << key;
@@ -115,6 +117,7 @@ TEST_F(ChannelLayoutWire, FilesEachRoomOnceUnderItsSectionOrThePreference) {
   EXPECT_TRUE(f["starred"].empty());
 
   // Starring moves the room, keeps its own section on the record, and only for this user.
+  events.clear();  // what making the rooms announced is not under test here
   ASSERT_EQ(prefer(member, solo, "starred").status, 200);
   ASSERT_EQ(prefer(member, dm, "archives").status, 200);
   f = filed(member);
@@ -149,6 +152,8 @@ TEST_F(ChannelLayoutWire, RefusesPreferencesOutsideTheUsersRooms) {
   };
   std::string other_ws =
       directory(services()).workspaces().create_workspace("Other", workspaces::kTeam, member.id).id;
+  std::string other_room = create_room(member, "x", true);
+  events.clear();
   const Case cases[] = {
       {&owner, "pinned", "", 400},      // not a section
       {&member, "starred", "", 403},    // not in the room
@@ -157,8 +162,7 @@ TEST_F(ChannelLayoutWire, RefusesPreferencesOutsideTheUsersRooms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.section + " " + c.who->email);
-    HttpResult r = prefer(*c.who, c.ws == other_ws ? create_room(member, "x", true) : room,
-                          c.section, c.ws);
+    HttpResult r = prefer(*c.who, c.ws == other_ws ? other_room : room, c.section, c.ws);
     EXPECT_EQ(r.status, c.status) << r.body;
   }
   EXPECT_TRUE(events.empty());
@@ -170,6 +174,7 @@ TEST_F(ChannelLayoutWire, SectionChangesStickForTheirOwnerOnly) {
   std::string b = create_room(member, "Beta", true);
   std::string section = section_id(member, "private_threads");
   EXPECT_EQ(filed(member)["private_threads"], (std::vector<std::string>{b, a}));
+  events.clear();
 
   HttpResult r = send(http::verb::put, "/api/v1/channels_layout/" + workspace_id + "/" + section,
                       member,

@@ -95,15 +95,7 @@ OpenedDm open_dm(RoomDirectory& rooms, const workspaces::Actor& actor,
     invite_to_room(services, rooms, created, actor.membership, address, kRoomMember,
                    workspaces::kGuest, std::nullopt);
   }
-  members.push_back(actor.user.id);
-  publish_dms_changed(services, members, actor.workspace.id);
   return OpenedDm{created, false};
-}
-
-void publish_dms_changed(Services& services, const std::vector<std::string>& user_ids,
-                         std::string_view workspace_id) {
-  json::object data{{"workspace_id", workspace_id}};
-  for (const auto& id : user_ids) services.publish_user_event(id, "dms_changed", data);
 }
 
 }  // namespace nimbrel::service::rooms

@@ -30,8 +30,4 @@ OpenedDm open_dm(RoomDirectory& rooms, const workspaces::Actor& actor,
                  std::vector<std::string> recipients, const std::string& first_message,
                  bool allow_pending);
 
-// Tells each person's notification streams that their direct messages changed.
-void publish_dms_changed(Services& services, const std::vector<std::string>& user_ids,
-                         std::string_view workspace_id);
-
 }  // namespace nimbrel::service::rooms

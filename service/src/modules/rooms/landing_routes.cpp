@@ -117,7 +117,6 @@ std::optional<rt::ProtocolError> send_from_landing_dm(RoomDirectory& rooms,
   auto error = (*send)(in_dm, dm.room);
   // The landing room has done its work; the next "New DM" gets a fresh one.
   rooms.delete_room(landing);
-  publish_dms_changed(services, {ctx.identity.user_id}, landing.workspace_id);
   return error;
 }
 
@@ -131,12 +130,8 @@ void register_landing_routes(Router& router, RoomDirectory& rooms) {
 
   router.put("/api/channels/landing-dm", [&rooms](RequestContext& ctx) {
     auto actor = workspaces::require_active(ctx.require_user(), rooms.workspaces());
-    bool had = rooms.store()
-                   .find_unused_landing(actor.workspace.id, actor.user.id, kLandingDmType)
-                   .has_value();
     Room room = landing_room(rooms, actor, RoomKind::direct_message, kLandingDmType,
                              kLandingDmName);
-    if (!had) publish_dms_changed(rooms.services(), {actor.user.id}, actor.workspace.id);
     return success({{"channel_id", room.id}});
   });
 
@@ -146,7 +141,6 @@ void register_landing_routes(Router& router, RoomDirectory& rooms) {
                                                   kLandingDmType);
     if (room) {
       rooms.delete_room(*room);
-      publish_dms_changed(rooms.services(), {actor.user.id}, actor.workspace.id);
     }
     return success({{"deleted", room.has_value()}});
   });
