@@ -86,8 +86,9 @@ describe('mentions in the signed-in client', () => {
     await page.keyboard.press('Backspace');
 
     await sendWithMention('', 'mat', 'Mateo Silva', 'can you join?');
-    const notice = page.getByTestId('toast').filter({ hasText: 'Mateo Silva' });
-    await notice.waitFor(LONG);
-    expect(await notice.innerText()).toContain('Not in Channel');
+    // The room's owner is offered to add the person the message named.
+    const dialog = page.getByTestId('add-mentioned-dialog');
+    await dialog.waitFor(LONG);
+    expect(await dialog.innerText()).toContain('Mateo Silva');
   });
 });
