@@ -3,6 +3,7 @@
 // not read, "reconnected" after missed events, and what message, room and invitation writes send.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -92,8 +93,13 @@ class StreamReader {
     tv.tv_sec = static_cast<time_t>(wait.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((wait.count() % 1000) * 1000);
     setsockopt(socket_.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    wait_ = wait;
   }
   bool fill() {
+    // Asio's blocking read waits in poll() without a limit once the socket is non-blocking
+    // underneath, whatever SO_RCVTIMEO says: wait here, with the limit, for something to read.
+    pollfd ready{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(wait_.count())) <= 0) return false;
     char chunk[4096];
     boost::system::error_code ec;
     std::size_t n = socket_.read_some(asio::buffer(chunk), ec);
@@ -110,6 +116,7 @@ class StreamReader {
   std::string buffer_;
   std::string head_;
   bool closed_ = false;
+  std::chrono::milliseconds wait_{5000};
 };
 
 class NotificationStream : public MessagesFixture {
