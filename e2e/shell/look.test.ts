@@ -283,7 +283,7 @@ describe('desktop shell look', () => {
       'member-search',
       'member-menu-button',
     ]) {
-      expect(ids).toContain(expected);
+      expect(ids, ids.join(' ')).toContain(expected);
     }
     expect(stops.filter((s) => !s.name)).toEqual([]);
     expect(stops.filter((s) => s.outline !== 'solid 2px')).toEqual([]);
