@@ -219,20 +219,28 @@ describe('reconnect oracle against the stand-in', () => {
           }
           return Date.now() - stableSince > 3000;
         });
-        const expected = JSON.parse(previous) as string[];
+        let expected = JSON.parse(previous) as string[];
 
-        await waitUntil(
-          'Ana’s view to settle',
-          async () => {
-            const view = await state(anaPage);
-            return (
-              view.streaming.length === 0 &&
-              !view.isRefreshing &&
-              view.ids.length >= expected.length
-            );
-          },
-          30_000,
-        ).catch(() => {});
+        // An answer the agent finishes after that quiet spell (a slow machine) is stored later:
+        // the view is held to what the service holds once both have stopped changing.
+        for (let round = 0; round < 3; round++) {
+          const target = expected;
+          await waitUntil(
+            'Ana’s view to settle',
+            async () => {
+              const view = await state(anaPage);
+              return (
+                view.streaming.length === 0 &&
+                !view.isRefreshing &&
+                view.ids.length >= target.length
+              );
+            },
+            30_000,
+          ).catch(() => {});
+          const latest = await serviceHistory(roomId);
+          if (JSON.stringify(latest) === JSON.stringify(expected)) break;
+          expected = latest;
+        }
         const view = await state(anaPage);
         expect(
           {
