@@ -37,8 +37,9 @@ export function markdownWasmPlugin(options: MarkdownWasmOptions): Plugin {
     },
     buildStart() {
       // Unit tests build the module themselves (testing/wasmForTests.ts) and never import this
-      // virtual module without stubbing the fetch.
-      if (process.env.VITEST) return;
+      // virtual module without stubbing the fetch. A production build run from a test (the route
+      // pages check) still needs the asset: the conversation screens import the parser.
+      if (process.env.VITEST && !production) return;
       wasmPath = buildMarkdownWasm(options);
       this.addWatchFile(wasmPath);
       if (production) {
