@@ -254,20 +254,26 @@ describe('desktop shell look', () => {
   it('reaches every control of a screen by keyboard, each named and with a visible focus ring', async () => {
     await visit('/settings/people', 'member-row');
     await app.session.execute('document.activeElement?.blur(); window.focus();');
-    const stops: { id: string; name: string; outline: string }[] = [];
-    for (let i = 0; i < 60; i++) {
+    type Stop = { id: string; name: string; outline: string; seen: boolean };
+    const stops: Stop[] = [];
+    for (let i = 0; i < 120; i++) {
       await press(KEY.tab);
-      const stop = await app.session.execute<{ id: string; name: string; outline: string }>(`
+      // Each element is marked when first reached, so rows that share a test id and a name (the
+      // side panel's room rows) are told apart, and a wrap back to a marked one ends the walk.
+      const stop = await app.session.execute<Stop>(`
         const el = document.activeElement;
-        if (!el || el === document.body) return { id: 'body', name: '', outline: '' };
+        if (!el || el === document.body) return { id: 'body', name: '', outline: '', seen: false };
         const style = getComputedStyle(el);
+        const seen = el.dataset.walked === '1';
+        el.dataset.walked = '1';
         return {
+          seen,
           id: el.dataset.testid || el.getAttribute('role') || el.tagName.toLowerCase(),
           name: (el.getAttribute('aria-label') || el.textContent || el.labels?.[0]?.textContent || '').trim(),
           outline: style.outlineStyle + ' ' + style.outlineWidth,
         };`);
       // Past the last control focus wraps to the document or back to the first stop.
-      if (stop.id === 'body' || stops.some((s) => s.id === stop.id && s.name === stop.name)) {
+      if (stop.id === 'body' || stop.seen) {
         if (stops.length > 0) break;
         continue;
       }
