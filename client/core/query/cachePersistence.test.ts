@@ -6,6 +6,7 @@ import { createCachePersister } from './cachePersister';
 import {
   buildCacheBuster,
   CACHE_MAX_AGE_MS,
+  isStaleFromRestoreOnly,
   persistShouldDehydrateQuery,
   restoreQueryCache,
   startQueryCachePersistence,
@@ -107,6 +108,21 @@ describe('restoring the persisted cache', () => {
       invalidated(['flags']),
       invalidated(['local-only']),
     ]).toEqual([true, false, false]);
+  });
+
+  it('tells a mark left by the restore from a later invalidation', async () => {
+    storePersistedCache(ALICE);
+    await startQueryCachePersistence({ client, buster: ALICE, isConnected: () => true }).restored;
+    const key = ['rooms', 'w1'];
+    expect(isStaleFromRestoreOnly(client, key)).toBe(true);
+    // Fetched again in this window, then invalidated by a write: that mark is news.
+    vi.advanceTimersByTime(1000);
+    client.setQueryData(key, [{ id: 'r2' }]);
+    await client.invalidateQueries({ queryKey: key, refetchType: 'none' });
+    expect([client.getQueryState(key)?.isInvalidated, isStaleFromRestoreOnly(client, key)]).toEqual(
+      [true, false],
+    );
+    expect(isStaleFromRestoreOnly(client, ['never', 'seen'])).toBe(false);
   });
 
   it('leaves restored entries fresh when offline', async () => {

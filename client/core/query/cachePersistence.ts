@@ -5,6 +5,7 @@ import {
   onlineManager,
   type Query,
   type QueryClient,
+  type QueryKey,
 } from '@tanstack/react-query';
 import { persister as windowPersister } from './cachePersister';
 import { queryClient as windowQueryClient } from './queryCache';
@@ -37,6 +38,23 @@ export function persistShouldDehydrateQuery(query: Query): boolean {
   return query.state.status === 'success' && metaFlag(query, 'persist') !== false;
 }
 
+/**
+ * Entries marked stale only because they came back from the persisted cache, with the
+ * `dataUpdatedAt` they were restored with. Such a mark is no news about the data, so
+ * `isStaleFromRestoreOnly` lets a fetcher tell it apart from an invalidation by a write or an
+ * event; once the entry has been fetched again, its time moves on and the record no longer
+ * matches.
+ */
+const restoredMarks = new WeakMap<Query, number>();
+
+/** Whether the entry is invalidated for no other reason than having been restored. */
+export function isStaleFromRestoreOnly(client: QueryClient, queryKey: QueryKey): boolean {
+  const query = client.getQueryCache().find({ queryKey, exact: true });
+  if (!query) return false;
+  const mark = restoredMarks.get(query);
+  return mark !== undefined && mark === query.state.dataUpdatedAt;
+}
+
 export interface InvalidateHydratedOptions {
   /** Only these entries were restored; by default every entry counts as restored. */
   restoredQueryHashes?: ReadonlySet<string>;
@@ -54,9 +72,13 @@ export async function invalidateHydratedQueries(
   if (!(options.isConnected ?? onlineManager.isOnline())) return;
   const restored = options.restoredQueryHashes;
   await client.invalidateQueries({
-    predicate: (query) =>
-      (restored === undefined || restored.has(query.queryHash)) &&
-      metaFlag(query, 'staleOnHydrate') !== false,
+    predicate: (query) => {
+      const stale =
+        (restored === undefined || restored.has(query.queryHash)) &&
+        metaFlag(query, 'staleOnHydrate') !== false;
+      if (stale) restoredMarks.set(query, query.state.dataUpdatedAt);
+      return stale;
+    },
     refetchType: 'active',
   });
 }

@@ -10,6 +10,7 @@ export {
   CACHE_WRITE_THROTTLE_MS,
   buildCacheBuster,
   invalidateHydratedQueries,
+  isStaleFromRestoreOnly,
   persistShouldDehydrateQuery,
   restoreQueryCache,
   startQueryCachePersistence,

@@ -5,6 +5,7 @@ import {
   type QueryClient,
   type QueryKey,
 } from '@tanstack/react-query';
+import { isStaleFromRestoreOnly } from '../../core/query';
 import { RoomQueryKeys } from '../roomQueryKeys';
 import type { ChannelsLayout, DmPage, ThreadPage } from '../roomRecords';
 import { EDMFilter, type EThreadFilter, getChannelsLayout, getDMs, getThreads } from './layoutApi';
@@ -14,10 +15,14 @@ export const LIST_PAGE_SIZE = 20;
 
 /**
  * Whether the entry is being fetched because it was invalidated (a stream event, a write):
- * only then is the service told to skip its own cache. A first load or a next page is not.
+ * only then is the service told to skip its own cache. A first load, a next page, or the
+ * refresh of an entry restored from the persisted cache is not.
  */
 export function isRefetchAfterInvalidation(client: QueryClient, queryKey: QueryKey): boolean {
-  return client.getQueryState(queryKey)?.isInvalidated === true;
+  return (
+    client.getQueryState(queryKey)?.isInvalidated === true &&
+    !isStaleFromRestoreOnly(client, queryKey)
+  );
 }
 
 export function channelsLayoutQuery(workspaceId: string | null | undefined) {
