@@ -18,6 +18,8 @@ APT_PACKAGES=(
   # end-to-end tests
   webkit2gtk-driver xvfb xauth dbus openbox fonts-dejavu-core gnome-keyring imagemagick xdotool
   chromium chromium-driver
+  # the app: emoji in messages and reactions (desktops ship a colour emoji font; a bare server does not)
+  fonts-noto-color-emoji
 )
 
 missing=()

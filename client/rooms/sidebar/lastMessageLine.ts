@@ -1,3 +1,4 @@
+import { removeMarkdownAndMentions } from '../../content/markdown/removeMarkdown';
 import type { Translate } from '../translate';
 import { ELastMessageSenderType, parseLastMessageSender, type Room } from '../roomRecords';
 
@@ -9,7 +10,9 @@ export type LastMessageLine =
 
 /**
  * The line under a room's name: who wrote last and what. A person's name comes from the profile
- * cache through `nameOf` ("Someone" until it is known).
+ * cache through `nameOf` ("Someone" until it is known). The preview is shown as one line of plain
+ * text even when what arrives still carries the message's Markdown or mention markup (the stream's
+ * patches and some services send the message's opening as written).
  */
 export function getLastMessageLine(
   t: Translate,
@@ -17,7 +20,7 @@ export function getLastMessageLine(
   currentUserId: string | null | undefined,
   nameOf: (userId: string) => string | null | undefined,
 ): LastMessageLine {
-  const preview = room.lastMessagePreview ?? '';
+  const preview = plainPreview(room.lastMessagePreview);
   const sender = parseLastMessageSender(room.lastMessageSenderId);
   if (!sender) {
     return preview
@@ -35,6 +38,11 @@ export function getLastMessageLine(
       ? t('rooms:sidebar.you', { defaultValue: 'You' })
       : nameOf(sender.id) || t('rooms:sidebar.someone', { defaultValue: 'Someone' });
   return { kind: 'user', prefix: `${who}: `, preview, senderId: sender.id };
+}
+
+function plainPreview(text: string | null | undefined): string {
+  if (!text) return '';
+  return removeMarkdownAndMentions(text).replace(/\s+/g, ' ').trim();
 }
 
 /** Splits a text around the matches of `query` (letter case ignored) for highlighting. */
