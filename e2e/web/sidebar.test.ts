@@ -1,8 +1,9 @@
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { signedInPeople, type Person } from '../support/web-people';
+import { startWebStack, type ClientSite } from '../support/web-stack';
 
 // Avery's rooms in Harbor Labs (the stand-in's demo seed).
 const AVERY = 'avery@example.test';
@@ -10,40 +11,13 @@ const RESEARCH = '7a1e0c55-9b2d-4c6e-8f10-000000000001'; // private thread
 const PARTNERSHIP = '7a1e0c55-9b2d-4c6e-8f10-000000000102'; // thread shared with a guest
 const LONG = { timeout: 20_000 };
 
-interface Person {
-  context: BrowserContext;
-  page: Page;
-  token: () => string;
-}
-
 describe('sidebar and room lists (web build against the stand-in)', () => {
   let browser: Browser;
   let site: ClientSite;
   let service: Service;
-  const people = new Map<string, Person>();
+  const people = signedInPeople(() => ({ browser, site, service }));
 
-  const as = async (email: string, path = '/r'): Promise<Person> => {
-    let person = people.get(email);
-    if (!person) {
-      const context = await browser.newContext();
-      const page = await context.newPage();
-      let bearer = '';
-      page.on('request', (r) => {
-        const auth = r.headers()['authorization'];
-        if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
-      });
-      person = { context, page, token: () => bearer };
-      people.set(email, person);
-      await page.goto(site.origin + path);
-      await page.getByTestId('login-email').click(LONG);
-      await submitProviderPage(page, service, email);
-      await page.getByTestId('signed-in-area').waitFor(LONG);
-      return person;
-    }
-    await person.page.goto(site.origin + path);
-    await person.page.getByTestId('signed-in-area').waitFor(LONG);
-    return person;
-  };
+  const as = (email: string, path = '/r') => people.as(email, path);
 
   const createThread = async (who: Person, name: string) => {
     const res = await fetch(`${service.origin}/api/v1/channels`, {
@@ -111,6 +85,10 @@ describe('sidebar and room lists (web build against the stand-in)', () => {
     await service.testSwitch('/__test/list-snapshots', { enabled: true });
     await page.reload();
     await row(page, 'thread-folder', RESEARCH).waitFor(LONG);
+    // The room made below announces itself on Avery's notification stream, and that event rightly
+    // refreshes past the snapshot; keep the stream off while plain refetches are looked at.
+    await service.testSwitch('/__test/fail-next-ticket', { kind: 'stream', count: 1000 });
+    await service.testSwitch('/__test/notifications/drop', { email: AVERY });
     const since = await service.switches.lastRequestSeq();
     const fresh = await createThread(avery, 'Fresh ideas');
     // Plain refetches (a focus, a reload) still see the snapshot.
@@ -136,6 +114,7 @@ describe('sidebar and room lists (web build against the stand-in)', () => {
     expect(after.length).toBeGreaterThan(0);
     expect(after.every((r) => r.headers['x-force-refresh'] === '1')).toBe(true);
     await service.testSwitch('/__test/list-snapshots', { enabled: false });
+    await service.testSwitch('/__test/fail-next-ticket', { kind: 'stream', count: 0 });
 
     // Unstarring puts it back among the recent threads.
     const starred = row(page, 'sidebar-starred', RESEARCH);

@@ -1,8 +1,9 @@
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { signedInPeople, type Person } from '../support/web-people';
+import { startWebStack, type ClientSite } from '../support/web-stack';
 
 // The demo people and workspaces of the stand-in's seed.
 const HARBOR = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01';
@@ -14,19 +15,13 @@ const JORDAN = 'jordan@nimbrel.test'; // member of both
 const LENA = 'lena@northwind.test'; // only owner of Northwind Studio, external guest of Harbor Labs
 const LONG = { timeout: 20_000 };
 
-interface Person {
-  context: BrowserContext;
-  page: Page;
-  /** The bearer of the person's latest API request. */
-  token: () => string;
-}
 
 // Each person is a browser context of their own: separate storage, separate sign-in.
 describe('workspaces and membership (web build against the stand-in)', () => {
   let browser: Browser;
   let site: ClientSite;
   let service: Service;
-  const people = new Map<string, Person>();
+  const people = signedInPeople(() => ({ browser, site, service }));
 
   const api = async (who: Person, method: string, path: string, body?: unknown) => {
     const res = await fetch(`${service.origin}${path}`, {
@@ -37,30 +32,9 @@ describe('workspaces and membership (web build against the stand-in)', () => {
     return { status: res.status, json: (await res.json()) as Record<string, unknown> };
   };
 
-  /** Opens `path` signed in as `email`, signing in through the identity provider the first time. */
-  const as = async (email: string, path = '/'): Promise<Page> => {
-    let person = people.get(email);
-    if (!person) {
-      const context = await browser.newContext();
-      const page = await context.newPage();
-      let bearer = '';
-      page.on('request', (r) => {
-        const auth = r.headers()['authorization'];
-        if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
-      });
-      person = { context, page, token: () => bearer };
-      people.set(email, person);
-      await page.goto(site.origin + path);
-      await page.getByTestId('login-email').click(LONG);
-      await submitProviderPage(page, service, email);
-      await page.getByTestId('signed-in-area').waitFor(LONG);
-      return page;
-    }
-    await person.page.goto(site.origin + path);
-    await person.page.getByTestId('signed-in-area').waitFor(LONG);
-    return person.page;
-  };
-  const person = (email: string) => people.get(email)!;
+  /** Opens `path` signed in as `email`; the page is what the tests drive. */
+  const as = async (email: string, path = '/'): Promise<Page> => (await people.as(email, path)).page;
+  const person = (email: string) => people.get(email);
   /**
    * Opens `path` as `email` with `workspaceId` active, whatever an earlier test chose: the
    * address switches, then drops the key.
