@@ -23,11 +23,13 @@ export interface People {
  * The people of one test file. The stack is read through getters because test files start it in
  * `beforeAll`, after this is made.
  */
-export function signedInPeople(stack: () => {
-  browser: Browser;
-  site: ClientSite;
-  service: Service;
-}): People {
+export function signedInPeople(
+  stack: () => {
+    browser: Browser;
+    site: ClientSite;
+    service: Service;
+  },
+): People {
   const people = new Map<string, Person>();
   return {
     async as(email, path = '/') {

@@ -15,7 +15,6 @@ const JORDAN = 'jordan@nimbrel.test'; // member of both
 const LENA = 'lena@northwind.test'; // only owner of Northwind Studio, external guest of Harbor Labs
 const LONG = { timeout: 20_000 };
 
-
 // Each person is a browser context of their own: separate storage, separate sign-in.
 describe('workspaces and membership (web build against the stand-in)', () => {
   let browser: Browser;
@@ -33,7 +32,8 @@ describe('workspaces and membership (web build against the stand-in)', () => {
   };
 
   /** Opens `path` signed in as `email`; the page is what the tests drive. */
-  const as = async (email: string, path = '/'): Promise<Page> => (await people.as(email, path)).page;
+  const as = async (email: string, path = '/'): Promise<Page> =>
+    (await people.as(email, path)).page;
   const person = (email: string) => people.get(email);
   /**
    * Opens `path` as `email` with `workspaceId` active, whatever an earlier test chose: the
