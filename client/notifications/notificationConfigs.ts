@@ -1,4 +1,5 @@
-import { getNotificationRoute } from '../core/navigation/routeBuilders';
+import { buildQuery, getNotificationRoute } from '../core/navigation/routeBuilders';
+import { ERoomMain } from '../core/navigation/routes';
 import type { IconName } from '../core/ui/icons';
 import { ENotificationType, type NotificationRecord } from './notificationTypes';
 
@@ -110,14 +111,16 @@ export const NOTIFICATION_TYPE_CONFIGS: Readonly<
     icon: 'star',
     title: reactionTitle,
     subtitle: reactionSubtitle,
-    // The reacted message's own thread when it is a root, else the thread it sits in.
+    // Always a thread: the one the reacted message sits in, or, for a root, its own.
     route: (n) => {
       const { messageId, threadRootId } = meta(n);
-      return getNotificationRoute(n.id, {
-        roomId: n.entityId,
-        messageId,
-        threadRootId: threadRootId && threadRootId !== messageId ? threadRootId : messageId,
-      });
+      const root = threadRootId || messageId;
+      if (!n.entityId || !root) return messageRoute(n);
+      return `${getNotificationRoute(n.id, { roomId: n.entityId })}?${buildQuery([
+        ['messageId', messageId],
+        ['threadRootId', root],
+        ['main', ERoomMain.Replies],
+      ])}`;
     },
   },
   [ENotificationType.THREAD_REPLY]: {
