@@ -69,9 +69,8 @@ describe('reaction notifications', () => {
 describe('the feed across pages', () => {
   it('shows a notification pushed onto the next page by newer ones only once', () => {
     const pages = [
-      { notifications: [note('c'), note('b')] },
+      { notifications: [note('c'), note('b')], nextOffset: 2 },
       { notifications: [note('b'), note('a')] },
-      {},
     ];
     expect(flattenNotifications(pages).map((n) => n.id)).toEqual(['c', 'b', 'a']);
     expect(flattenNotifications(undefined)).toEqual([]);
