@@ -7,7 +7,7 @@
 # binaries come from build/bench/bin or build/bin (override with BIN_DIR). Loopback only; every
 # loop is bounded. Prints Markdown.
 #
-# Usage: bench/service/run.sh [all|fanout|get|rooms|history|answer]   (default all)
+# Usage: bench/service/run.sh [all|fanout|get|rooms|history|answer|sidebar]   (default all)
 # Settings: CLIENTS, ROUNDS, REPEATS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET);
 # HISTORY_MESSAGES (history); SUBSCRIBERS (answer).
 set -euo pipefail
@@ -15,9 +15,9 @@ cd "$(dirname "$0")/../.."
 
 MODE=${1:-all}
 case "$MODE" in
-  all | fanout | get | rooms | history | answer) ;;
+  all | fanout | get | rooms | history | answer | sidebar) ;;
   *)
-    echo "usage: bench/service/run.sh [all|fanout|get|rooms|history|answer]" >&2
+    echo "usage: bench/service/run.sh [all|fanout|get|rooms|history|answer|sidebar]" >&2
     exit 2
     ;;
 esac
@@ -52,7 +52,8 @@ fi
 tools=()
 [ "$MODE" != get ] && tools+=(node)
 [ "$MODE" != fanout ] && tools+=(wrk)
-[ "$MODE" = rooms ] || [ "$MODE" = history ] || [ "$MODE" = all ] && tools+=(jq)
+[ "$MODE" = rooms ] || [ "$MODE" = history ] || [ "$MODE" = sidebar ] || [ "$MODE" = all ] &&
+  tools+=(jq)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "bench/service/run.sh: $tool is missing" >&2; exit 1; }
 done
@@ -75,7 +76,8 @@ trap cleanup EXIT
 
 # Waits (at most 10 s) for a line matching $2 in file $1 and prints the port at its end.
 wait_for_port() {
-  for _ in $(seq 100); do
+  # Tenths of a second to wait: 10 s, or the third argument (seeding a large data set takes longer).
+  for _ in $(seq "${3:-100}"); do
     if line=$(grep -m1 "$2" "$1" 2>/dev/null); then
       echo "${line##*[:  ]}"
       return 0
@@ -257,6 +259,40 @@ history_p99() {
   echo
 }
 
+# One wrk run of a GET as one person (one connection: the latency a window sees), as a table row.
+wrk_get_row() {
+  local name=$1 port=$2 token=$3 path=$4 out
+  out=$(BENCH_METHOD=GET BENCH_PATH=$path BENCH_BODY="" BENCH_TOKEN=$token \
+    wrk -t1 -c1 -d"${WRK_SECONDS}s" --latency -s bench/service/rooms.lua "http://127.0.0.1:$port")
+  echo "| $name | $(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out") |" \
+    "$(awk '$1 == "50%" { print $2 }' <<<"$out") | $(awk '$1 == "99%" { print $2 }' <<<"$out") |" \
+    "$(awk '$1 == "non2xx" { print $2 }' <<<"$out") |"
+}
+
+# What a sidebar asks for, against the large data set (2,000 rooms of each kind): the channel
+# layout, a page of threads and of DMs, and the unread summary.
+sidebar_p99() {
+  "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/sidebar-data" --test-mode --seed large \
+    --allow-origin http://bench.invalid >"$work/sidebar.log" 2>&1 &
+  pids+=($!)
+  local port setup token workspace
+  port=$(wait_for_port "$work/sidebar.log" "^listening on " 1800)
+  setup=$(node bench/service/sidebar_setup.mjs "http://127.0.0.1:$port")
+  token=$(jq -r .token <<<"$setup")
+  workspace=$(jq -r .workspace <<<"$setup")
+  echo "### Sidebar requests, large data set (wrk, 1 connection, ${WRK_SECONDS} s; load $(cut -d' ' -f1 /proc/loadavg))"
+  echo
+  echo "| request | requests/s | p50 | p99 | non-2xx |"
+  echo "|---|---|---|---|---|"
+  wrk_get_row "channel layout" "$port" "$token" \
+    "/api/v1/channels_layout/$workspace?include_preview=true"
+  wrk_get_row "threads, first page of 20" "$port" "$token" "/api/v1/channels/threads?filter=all&limit=20"
+  wrk_get_row "DMs, first page of 20" "$port" "$token" \
+    "/api/v1/channels/dms?include_preview=true&limit=20"
+  wrk_get_row "unread summary" "$port" "$token" "/api/v1/notifications/unread_count"
+  echo
+}
+
 # One `/long` answer to SUBSCRIBERS sockets, beside the Node `ws` server with the same chunks.
 answer_fanout() {
   start_demo_service answer
@@ -275,12 +311,14 @@ case "$MODE" in
   rooms) rooms_p99 ;;
   history) history_p99 ;;
   answer) answer_fanout ;;
+  sidebar) sidebar_p99 ;;
   all)
     fanout
     get_rps
     rooms_p99
     history_p99
     answer_fanout
+    sidebar_p99
     ;;
 esac
 exit 0
