@@ -1,42 +1,10 @@
-import { spawn } from 'node:child_process';
 import { afterEach, describe, expect, it } from 'vitest';
-import { APP_ORIGIN, SHELL_BIN } from '../support/paths';
+import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
-import { launchShell, type ShellApp } from '../support/shell';
+import { launchShell, secondLaunch, type ShellApp } from '../support/shell';
 
 const COLD = 'nimbrel://settings/connectors?oauth_error=cold';
 const FORWARDED = 'nimbrel-preview://settings/people?import_ticket=a%20b&x=1';
-
-/** Starts the shell as the system would for clicked links, and waits for it to exit. */
-function secondLaunch(
-  dataHome: string,
-  ...links: string[]
-): Promise<{ code: number | null; out: string }> {
-  return new Promise((resolve, reject) => {
-    const proc = spawn(SHELL_BIN, links, {
-      env: {
-        ...process.env,
-        XDG_DATA_HOME: dataHome,
-        XDG_CONFIG_HOME: `${dataHome}/config`,
-        XDG_CACHE_HOME: `${dataHome}/cache`,
-        NO_AT_BRIDGE: '1',
-        AT_SPI_BUS_ADDRESS: 'unix:path=/nonexistent',
-      },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let out = '';
-    proc.stdout.on('data', (d: Buffer) => (out += d.toString()));
-    proc.stderr.on('data', (d: Buffer) => (out += d.toString()));
-    const timer = setTimeout(() => {
-      proc.kill('SIGKILL');
-      reject(new Error(`the second launch did not exit:\n${out}`));
-    }, 30_000);
-    proc.once('exit', (code) => {
-      clearTimeout(timer);
-      resolve({ code, out });
-    });
-  });
-}
 
 // Collects deep-link events in the page, as the client's connector flow would.
 const subscribe = (app: ShellApp) =>

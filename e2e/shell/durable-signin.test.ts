@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
 import { startService, type Service } from '../support/service';
-import { removeDataHome, type ShellApp } from '../support/shell';
+import { removeDataHome, secondLaunch, type ShellApp } from '../support/shell';
 import { launchShellAgainst, submitProviderPage } from '../support/shell-signin';
 
 // How often each story is played: a write cut short shows up only some of the time.
@@ -80,17 +80,8 @@ describe('sign-in that lasts, in the desktop shell', () => {
     const first = await launchShellAgainst(service, [], { dataHome: home });
     try {
       await before(first);
-      // Quit: its driver session no longer answers.
-      await waitFor(
-        'the app to quit',
-        () =>
-          first.session.url().then(
-            () => false,
-            () => true,
-          ),
-        30_000,
-        100,
-      );
+      // Quit: the process ends (asking the driver instead may hang once its browser is gone).
+      await waitFor('the app to quit', () => first.exited(), 30_000, 100);
     } finally {
       await first.close();
     }
@@ -124,6 +115,37 @@ describe('sign-in that lasts, in the desktop shell', () => {
             (await app.session.url()).startsWith(`${APP_ORIGIN}/settings`),
           );
           expect(await settledScreen(app), `round ${round}`).toBe('signed-in');
+        } finally {
+          await app.close();
+        }
+      }
+    },
+  );
+
+  it(
+    'stays signed in when a link is followed the moment the area shows',
+    { timeout: ROUNDS * 90_000 },
+    async () => {
+      for (let round = 0; round < ROUNDS; round++) {
+        const app = await launchShellAgainst(service, [], { dataHome: freshHome() });
+        try {
+          // The page notes the moment; the link goes out as soon as the test sees it.
+          await signInThen(app, `link-${round}@example.test`, `window.__areaShownAt = Date.now();`);
+          await waitFor(
+            'the signed-in area',
+            () => app.session.execute<boolean>('return !!window.__areaShownAt;'),
+            30_000,
+            5,
+          );
+          const second = await secondLaunch(
+            app.dataHome,
+            `nimbrel://settings/connectors?round=${round}`,
+          );
+          expect(second.code, second.out).toBe(0);
+          expect(await settledScreen(app), `round ${round}`).toBe('signed-in');
+          // And the session is the stored one: a reload finds it.
+          await app.session.navigate(`${APP_ORIGIN}/settings`);
+          expect(await settledScreen(app), `round ${round} after a reload`).toBe('signed-in');
         } finally {
           await app.close();
         }

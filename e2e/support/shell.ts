@@ -6,6 +6,7 @@ import {
   readFileSync,
   writeFileSync,
 } from 'node:fs';
+import { spawn } from 'node:child_process';
 import { rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -20,6 +21,8 @@ export interface ShellApp {
   log: () => string;
   /** The shell's process id (a child of the driver this launch started). */
   pid: number;
+  /** Whether the shell's process has ended (it quit, or was ended). */
+  exited: () => boolean;
   close: () => Promise<void>;
 }
 
@@ -82,6 +85,7 @@ export async function launchShell(
     session,
     dataHome,
     pid,
+    exited: () => !isRunning(pid),
     log: () => driver.output(),
     close: async () => {
       await session.delete().catch(() => undefined);
@@ -225,4 +229,35 @@ export async function inSandboxedFrame<T>(app: ShellApp, body: () => Promise<T>)
     await app.session.command('POST', '/frame', { id: null });
     await app.session.execute(`document.getElementById('e2e-sandboxed')?.remove(); return true;`);
   }
+}
+
+/** Starts the shell as the system would for clicked links, and waits for it to exit. */
+export function secondLaunch(
+  dataHome: string,
+  ...links: string[]
+): Promise<{ code: number | null; out: string }> {
+  return new Promise((resolve, reject) => {
+    const proc = spawn(SHELL_BIN, links, {
+      env: {
+        ...process.env,
+        XDG_DATA_HOME: dataHome,
+        XDG_CONFIG_HOME: `${dataHome}/config`,
+        XDG_CACHE_HOME: `${dataHome}/cache`,
+        NO_AT_BRIDGE: '1',
+        AT_SPI_BUS_ADDRESS: 'unix:path=/nonexistent',
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    proc.stdout.on('data', (d: Buffer) => (out += d.toString()));
+    proc.stderr.on('data', (d: Buffer) => (out += d.toString()));
+    const timer = setTimeout(() => {
+      proc.kill('SIGKILL');
+      reject(new Error(`the second launch did not exit:\n${out}`));
+    }, 30_000);
+    proc.once('exit', (code) => {
+      clearTimeout(timer);
+      resolve({ code, out });
+    });
+  });
 }

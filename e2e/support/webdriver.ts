@@ -10,11 +10,27 @@ export class WebDriverError extends Error {
   }
 }
 
-async function call<T>(base: string, method: string, path: string, body?: unknown): Promise<T> {
+/**
+ * Longest a command may take. The driver answers every command, even a slow navigation, well
+ * within this; one whose browser went away mid-command may never answer, and a test must fail
+ * then rather than hang.
+ */
+const COMMAND_TIMEOUT_MS = 120_000;
+/** Ending a session is quick, or its browser is gone and the caller ends the process itself. */
+const DELETE_TIMEOUT_MS = 10_000;
+
+async function call<T>(
+  base: string,
+  method: string,
+  path: string,
+  body?: unknown,
+  timeoutMs = COMMAND_TIMEOUT_MS,
+): Promise<T> {
   const res = await fetch(base + path, {
     method,
     headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(timeoutMs),
   });
   const json = (await res.json()) as { value: unknown };
   const value = json.value as { error?: string; message?: string } | null;
@@ -104,6 +120,6 @@ export class Session {
   }
 
   async delete(): Promise<void> {
-    await call(this.base, 'DELETE', this.path(''));
+    await call(this.base, 'DELETE', this.path(''), undefined, DELETE_TIMEOUT_MS);
   }
 }
