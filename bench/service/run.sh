@@ -270,7 +270,7 @@ wrk_get_row() {
 }
 
 # What a sidebar asks for, against the large data set (2,000 rooms of each kind): the channel
-# layout, a page of threads and of DMs, and the unread summary.
+# layout, a page of threads and of DMs, the unread summary, and a message search.
 sidebar_p99() {
   "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/sidebar-data" --test-mode --seed large \
     --allow-origin http://bench.invalid >"$work/sidebar.log" 2>&1 &
@@ -290,6 +290,8 @@ sidebar_p99() {
   wrk_get_row "DMs, first page of 20" "$port" "$token" \
     "/api/v1/channels/dms?include_preview=true&limit=20"
   wrk_get_row "unread summary" "$port" "$token" "/api/v1/notifications/unread_count"
+  wrk_get_row "message search, first page of 20" "$port" "$token" \
+    "/api/v1/messages/search?q=question&limit=20&include_channel=true"
   echo
 }
 
