@@ -58,7 +58,7 @@ describe('sidebar and room lists (web build against the stand-in)', () => {
     await page.waitForURL(`${site.origin}/r/${RESEARCH}?**`, LONG);
   });
 
-  it('filters by chip and searches the shown rooms locally', async () => {
+  it('filters by chip, and searches the shown rooms and then the service', async () => {
     const { page } = await as(AVERY, '/r?filter=private');
     await row(page, 'thread-folder', RESEARCH).waitFor(LONG);
     await expect(row(page, 'thread-folder', PARTNERSHIP).count()).resolves.toBe(0);
@@ -75,6 +75,16 @@ describe('sidebar and room lists (web build against the stand-in)', () => {
     ).resolves.toMatch(/northwind/i);
     await page.getByTestId('thread-folder-search').fill('no such words');
     await page.getByTestId('thread-folder-no-results').waitFor(LONG);
+
+    // Words only inside a room's history: the service's message search finds the room.
+    await page.getByTestId('thread-folder-search').fill('findings');
+    const found = page
+      .getByTestId('thread-folder')
+      .getByTestId('list-search-result')
+      .filter({ hasText: 'Q3 research notes' });
+    await found.first().waitFor(LONG);
+    await found.first().click();
+    await page.waitForURL(`${site.origin}/r/${RESEARCH}?**messageId=**`, LONG);
   });
 
   it('stars a room from its row; the lists after that write skip the service cache', async () => {

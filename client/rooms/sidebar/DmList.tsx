@@ -14,6 +14,8 @@ import { activeChip, buildDmList, dmRequestFilter, EDMChip, visibleDmChips } fro
 import { EDMFilter, flattenDMs } from './layoutApi';
 import { dmsQuery } from './layoutQueries';
 import { RoomFolderView, type EmptyState } from './RoomFolderView';
+import { useOpenListSearchResult } from './useListSearch';
+import { ESearchChannelType } from '../../search/searchApi';
 import { useRoomFilters } from './roomFilterState';
 
 const CHIP_LABELS: Readonly<Record<EDMChip, [string, string]>> = {
@@ -48,6 +50,7 @@ export function dmEmptyState(t: Translate, chip: string): EmptyState {
 /** The DM list: the "/d" screen on small screens and the DMs tab's left panel. */
 export function DmList() {
   const { t } = useTranslation('messages');
+  const openResult = useOpenListSearchResult();
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [params] = useSearchParams();
@@ -129,6 +132,11 @@ export function DmList() {
       isFetchingNextPage={pagedBy.isFetchingNextPage}
       fetchNextPage={() => void pagedBy.fetchNextPage()}
       onOpen={() => setActiveFolder('dms')}
+      searchChannelType={ESearchChannelType.Dm}
+      onOpenResult={openResult}
+      searchErrorText={t('messages:dmList.searchError', {
+        defaultValue: 'Error searching messages',
+      })}
       noResultsText={(query) =>
         t('messages:searchNoResultsDescription', {
           defaultValue: 'No messages matching "{{query}}"',

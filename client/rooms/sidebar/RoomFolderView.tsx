@@ -6,10 +6,14 @@ import { CenteredArt, CenteredText } from '../../core/ui/CenteredView';
 import { Icon, type IconName } from '../../core/ui/icons';
 import { Spinner } from '../../core/ui/Spinner';
 import type { UnreadSummary } from '../../notifications/unreadSummary';
+import type { ESearchChannelType, SearchResult } from '../../search/searchApi';
 import type { Room } from '../roomRecords';
 import { ESectionSystemKey } from '../sections';
 import { localMatches, shouldFillUnread, type ListedRoom } from './folders';
+import type { ListSearchRow } from './listSearch';
 import { RoomRow } from './RoomRow';
+import { SearchResultRow } from './SearchResultRow';
+import { useListSearch } from './useListSearch';
 import styles from './RoomFolderView.module.css';
 
 /** Share of the visible height left below the list end when the next page is asked for. */
@@ -47,12 +51,17 @@ export interface RoomFolderViewProps {
   fetchNextPage: () => void;
   onOpen: (room: Room) => void;
   noResultsText: (query: string) => string;
+  /** The kind of conversation the service searches while the box holds text. */
+  searchChannelType: ESearchChannelType;
+  onOpenResult: (result: SearchResult) => void;
+  /** Shown as a block when the service's search fails; without it, the local matches stay. */
+  searchErrorText?: string;
 }
 
 /**
  * A folder of rooms: title, chips, a search box and a long list drawn only where it is seen.
- * Typing swaps the list for the local matches (server matches join them once message search
- * is there).
+ * Typing swaps the list for the search's: the local matches at once, the service's results for
+ * the rest once typing pauses.
  */
 export function RoomFolderView(props: RoomFolderViewProps) {
   const { t } = useTranslation('rooms');
@@ -60,15 +69,32 @@ export function RoomFolderView(props: RoomFolderViewProps) {
   const [height, setHeight] = useState(0);
   const scroller = useRef<HTMLElement | null>(null);
   const searching = query.trim() !== '';
-  const shown = useMemo(
-    () => (searching ? localMatches(props.rows, query) : props.rows),
+  const local = useMemo(
+    () => (searching ? localMatches(props.rows, query) : []),
     [props.rows, query, searching],
+  );
+  const search = useListSearch(searching ? query : '', props.searchChannelType, local);
+  const shown = useMemo<ListSearchRow[]>(
+    () =>
+      searching
+        ? search.rows
+        : props.rows.map((listed) => ({
+            kind: 'room',
+            key: `room:${listed.room.id}`,
+            time: 0,
+            listed,
+          })),
+    [props.rows, search.rows, searching],
   );
   const { hasNextPage, isFetchingNextPage, fetchNextPage, pagesIn, activeChip } = props;
 
   const more = useCallback(() => {
-    if (!searching && pagesIn && hasNextPage && !isFetchingNextPage) fetchNextPage();
-  }, [searching, pagesIn, hasNextPage, isFetchingNextPage, fetchNextPage]);
+    if (searching) {
+      if (search.hasNextPage && !search.isFetchingNextPage) search.fetchNextPage();
+    } else if (pagesIn && hasNextPage && !isFetchingNextPage) {
+      fetchNextPage();
+    }
+  }, [searching, search, pagesIn, hasNextPage, isFetchingNextPage, fetchNextPage]);
 
   // Under the unread filter most pages may hold nothing to show: keep asking while the rows do
   // not fill the screen.
@@ -108,6 +134,19 @@ export function RoomFolderView(props: RoomFolderViewProps) {
         <Spinner size="large" />
       </div>
     );
+  } else if (searching && shown.length === 0 && search.isError && props.searchErrorText) {
+    body = (
+      <div role="alert" data-testid={`${props.testId}-search-error`} className={styles.state}>
+        <CenteredArt icon="error" />
+        <CenteredText>{props.searchErrorText}</CenteredText>
+      </div>
+    );
+  } else if (searching && shown.length === 0 && search.waiting) {
+    body = (
+      <div className={styles.state} data-testid={`${props.testId}-searching`}>
+        <Spinner size="small" />
+      </div>
+    );
   } else if (shown.length === 0) {
     body = searching ? (
       <div data-testid={`${props.testId}-no-results`} className={styles.state}>
@@ -125,35 +164,39 @@ export function RoomFolderView(props: RoomFolderViewProps) {
       </div>
     );
   } else {
-    // Search results are looked at, not paged; the list is the same list either way.
+    // One list either way: while searching, its end pages in the service's next results.
     body = (
       <Virtuoso
         className={styles.list}
         data={shown}
-        computeItemKey={(_, row) => row.room.id}
+        computeItemKey={(_, row) => row.key}
         scrollerRef={(el) => {
           scroller.current = el instanceof HTMLElement ? el : null;
         }}
         totalListHeightChanged={onListHeight}
         increaseViewportBy={{ top: 0, bottom: Math.round(height * NEXT_PAGE_AHEAD) }}
         endReached={more}
-        itemContent={(_, row) => (
-          <RoomRow
-            room={row.room}
-            sectionKey={row.sectionKey}
-            unread={props.unread}
-            variant="folder"
-            starred={
-              row.sectionKey === ESectionSystemKey.Starred ||
-              row.room.systemKey === ESectionSystemKey.Starred
-            }
-            query={searching ? query : undefined}
-            onOpen={props.onOpen}
-          />
-        )}
+        itemContent={(_, row) =>
+          row.kind === 'result' ? (
+            <SearchResultRow result={row.result} query={query.trim()} onOpen={props.onOpenResult} />
+          ) : (
+            <RoomRow
+              room={row.listed.room}
+              sectionKey={row.listed.sectionKey}
+              unread={props.unread}
+              variant="folder"
+              starred={
+                row.listed.sectionKey === ESectionSystemKey.Starred ||
+                row.listed.room.systemKey === ESectionSystemKey.Starred
+              }
+              query={searching ? query : undefined}
+              onOpen={props.onOpen}
+            />
+          )
+        }
         components={{
           Footer: () =>
-            isFetchingNextPage ? (
+            (searching ? search.isFetchingNextPage : isFetchingNextPage) ? (
               <div className={styles.footer}>
                 <Spinner size="small" />
               </div>

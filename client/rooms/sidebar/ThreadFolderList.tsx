@@ -21,6 +21,8 @@ import {
 import { flattenThreads } from './layoutApi';
 import { threadsQuery } from './layoutQueries';
 import { RoomFolderView, type EmptyState } from './RoomFolderView';
+import { useOpenListSearchResult } from './useListSearch';
+import { ESearchChannelType } from '../../search/searchApi';
 import { useRoomFilters } from './roomFilterState';
 import { useChannelsLayout } from './useSidebarLists';
 
@@ -97,6 +99,7 @@ export function folderEmptyState(t: Translate, folder: string, chip: string): Em
 /** The thread folder list behind "/r" (folder threads) and the section folders. */
 export function ThreadFolderList({ folder = FOLDER_THREADS }: { folder?: string }) {
   const { t } = useTranslation('rooms');
+  const openResult = useOpenListSearchResult();
   const navigate = useNavigate();
   const [params] = useSearchParams();
   const { activeWorkspaceId } = useActiveWorkspace();
@@ -167,6 +170,8 @@ export function ThreadFolderList({ folder = FOLDER_THREADS }: { folder?: string 
       isFetchingNextPage={list.isFetchingNextPage}
       fetchNextPage={() => void list.fetchNextPage()}
       onOpen={(room) => setActiveFolder(room.isDm ? 'dms' : 'threads')}
+      searchChannelType={ESearchChannelType.NonDm}
+      onOpenResult={openResult}
       noResultsText={(query) =>
         t('rooms:noMessagesMatchingDebouncedquery', {
           defaultValue: 'No messages matching "{{debouncedQuery}}"',
