@@ -31,8 +31,20 @@ describe('room menu by kind and role', () => {
   it.each([
     ['DM', DM, ERoomRole.Member, {}, 'star archive | settings search files'],
     ['DM', DM, ERoomRole.Admin, {}, 'star archive | settings search files | delete'],
-    ['DM', DM, ERoomRole.Owner, { sectionKey: 'starred' }, 'unstar | settings search files | delete'],
-    ['DM', DM, ERoomRole.Guest, { panelActions: false, canSearch: false }, 'star archive | settings'],
+    [
+      'DM',
+      DM,
+      ERoomRole.Owner,
+      { sectionKey: 'starred' },
+      'unstar | settings search files | delete',
+    ],
+    [
+      'DM',
+      DM,
+      ERoomRole.Guest,
+      { panelActions: false, canSearch: false },
+      'star archive | settings',
+    ],
     [
       'channel',
       CHANNEL,
@@ -97,14 +109,30 @@ describe('room header back button', () => {
     activeDMFilter: null,
   };
   it.each([
-    ['search keeps its query and filter', { pathname: '/q/r/x', search: new URLSearchParams('q=plan&filter=f') }, '/q?q=plan&filter=f&messageId=&threadRootId=&main='],
+    [
+      'search keeps its query and filter',
+      { pathname: '/q/r/x', search: new URLSearchParams('q=plan&filter=f') },
+      '/q?q=plan&filter=f&messageId=&threadRootId=&main=',
+    ],
     ['notifications', { pathname: '/n/1/r/x' }, '/n'],
     ['bookmarks', { pathname: '/b/2/r/x' }, '/b'],
     ['live', { pathname: '/live/x' }, '/live'],
-    ['DMs with the remembered filter', { pathname: '/d/x', activeDMFilter: 'unread' }, '/d?filter=unread'],
+    [
+      'DMs with the remembered filter',
+      { pathname: '/d/x', activeDMFilter: 'unread' },
+      '/d?filter=unread',
+    ],
     ['DMs without one', { pathname: '/d/x' }, '/d'],
-    ['threads folder with its filter', { activeFolder: 'threads', activeThreadFilter: 'shared' }, '/r?filter=shared'],
-    ['a section folder', { activeFolder: 'private_threads', activeThreadFilter: 'shared' }, '/r?filter=private'],
+    [
+      'threads folder with its filter',
+      { activeFolder: 'threads', activeThreadFilter: 'shared' },
+      '/r?filter=shared',
+    ],
+    [
+      'a section folder',
+      { activeFolder: 'private_threads', activeThreadFilter: 'shared' },
+      '/r?filter=private',
+    ],
     ['archives', { activeFolder: 'archives' }, '/r?filter=archived'],
     ['nothing remembered', {}, '/r'],
   ] as const)('%s', (_name, input, to) => {

@@ -216,3 +216,16 @@ describe('room view engine', () => {
     expect(t.view.getPanelShare()).toBe(50);
   });
 });
+
+describe('room view engine and the side panel', () => {
+  it('gives the side panel back when the address closes the panel or the area goes', () => {
+    const t = viewAt('/r/x');
+    t.view.setPanel(ERoomPanel.Files);
+    t.go('/r/y');
+    expect(t.onPanelClosed).toHaveBeenCalledTimes(1);
+    t.go('/r/y?panel=runs');
+    expect(t.onPanelOpened).toHaveBeenCalledTimes(2);
+    t.view.dispose();
+    expect(t.onPanelClosed).toHaveBeenCalledTimes(2);
+  });
+});

@@ -241,15 +241,18 @@ export function createRoomView(env: RoomViewEnvironment) {
     if (next !== (text ? `${pathname}?${text}` : pathname)) env.replace(next);
   };
 
-  const change = (next: RoomViewState) => {
+  // A panel opening or closing moves the left side panel, whether the change came from here
+  // or from the address (another room opened, the browser went back).
+  const apply = (next: RoomViewState, writeBack: boolean) => {
     if (sameRoomViewState(state, next)) return;
     const wasOpen = state.panel !== null;
     state = next;
-    write();
+    if (writeBack) write();
     notify();
     if (!wasOpen && next.panel) env.onPanelOpened?.();
     if (wasOpen && !next.panel) env.onPanelClosed?.();
   };
+  const change = (next: RoomViewState) => apply(next, true);
 
   return {
     get: (): RoomViewState => state,
@@ -260,10 +263,12 @@ export function createRoomView(env: RoomViewEnvironment) {
     },
     /** The address changed: take the state it describes. */
     sync() {
-      const next = read();
-      if (sameRoomViewState(state, next)) return;
-      state = next;
-      notify();
+      apply(read(), false);
+    },
+    /** The area is gone: a panel it had open no longer keeps the side panel away. */
+    dispose() {
+      if (state.panel) env.onPanelClosed?.();
+      listeners.clear();
     },
     setMain(main: ERoomMain = ERoomMain.Channel, params: RoomMainParams = {}) {
       change({ ...state, main, mainParams: { ...params } });

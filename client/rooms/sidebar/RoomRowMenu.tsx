@@ -17,7 +17,12 @@ export interface RowFiling {
   archived: boolean;
 }
 
-async function prefer(env: LayoutWriteEnvironment, room: Room, section: SectionPreference) {
+/** Files the room under a section (or none), telling the user when that fails. */
+export async function prefer(
+  env: LayoutWriteEnvironment,
+  room: Pick<Room, 'id'>,
+  section: SectionPreference,
+) {
   try {
     await setSectionPreference(env, room.id, section);
   } catch (error) {
