@@ -5,15 +5,33 @@ import { useFeatureFlag } from '../../core/flags/useFeatureFlags';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { getRoomRoute } from '../../core/navigation/routeBuilders';
 import type { ERoomPanel, ERoomTab } from '../../core/navigation/routes';
-import { Menu, MenuGroup, MenuItem, MenuSeparator, Spinner } from '../../core/ui';
+import { Menu, MenuGroup, MenuItem, MenuSeparator, Spinner, showToast } from '../../core/ui';
 import type { Room } from '../roomRecords';
 import { getRoomTypeLabel } from '../roomTypes';
 import { ESectionSystemKey } from '../sections';
-import { prefer } from '../sidebar/RoomRowMenu';
+import type { SectionPreference } from '../sidebar/layoutApi';
+import { setSectionPreference, type LayoutWriteEnvironment } from '../sidebar/layoutWrites';
 import { useLayoutWriteEnvironment } from '../sidebar/useLayoutWrites';
 import { EModals, useRoomDialogs } from './RoomDialogHost';
 import { ACTION_ICONS, ACTION_PANELS, getRoomMenuGroups, type RoomAction } from './roomActions';
 import type { RoomView } from './roomViewState';
+
+/** Files the room under a section (or none), telling the user when that fails. */
+async function prefer(
+  env: LayoutWriteEnvironment,
+  room: Pick<Room, 'id'>,
+  section: SectionPreference,
+) {
+  try {
+    await setSectionPreference(env, room.id, section);
+  } catch (error) {
+    showToast({
+      type: 'error',
+      title: env.t('rooms:rowMenu.failed', { defaultValue: 'Could not update the room' }),
+      message: error instanceof Error ? error.message : undefined,
+    });
+  }
+}
 
 export interface RoomActionMenuProps {
   roomId: string;

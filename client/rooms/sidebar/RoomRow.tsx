@@ -173,7 +173,7 @@ export const RoomRow = memo(function RoomRow({
         )}
       </button>
       <span className={styles.menu}>
-        <RoomRowMenu room={room} filing={filing} hasUnread={counts.any} />
+        <RoomRowMenu room={room} filing={filing} sectionKey={sectionKey} hasUnread={counts.any} />
       </span>
     </div>
   );

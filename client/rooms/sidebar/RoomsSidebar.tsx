@@ -188,7 +188,11 @@ export function RoomsSidebar() {
             />
           }
         >
-          <MenuItem icon="threads" testId="sidebar-new-thread" onSelect={() => create(ERoomType.Thread)}>
+          <MenuItem
+            icon="threads"
+            testId="sidebar-new-thread"
+            onSelect={() => create(ERoomType.Thread)}
+          >
             {t('rooms:roomView.newMenu.newThread')}
           </MenuItem>
           {team && (
