@@ -28,6 +28,27 @@ import styles from './RoomDialogs.module.css';
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message) || '';
 
+/**
+ * A dialog's one request at a time: busy while it runs; a failure stays in the dialog with the
+ * service's text, or `fallback` when it gave none, and lets the user try again.
+ */
+function useDialogRequest(fallback: string) {
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState('');
+  const run = async (request: () => Promise<void>) => {
+    if (busy) return;
+    setBusy(true);
+    setFailure('');
+    try {
+      await request();
+    } catch (error) {
+      setFailure(messageOf(error) || fallback);
+      setBusy(false);
+    }
+  };
+  return { busy, failure, run };
+}
+
 /** The word for a room inside a sentence: "channel", "thread", "conversation", "live call". */
 export function roomWord(t: Translate, room: RoomKindFlags): string {
   if (room.isDm) return t('rooms:conversation');
@@ -114,24 +135,18 @@ export function CreateRoomDialog({ kind, onCreated, onClose }: CreateRoomDialogP
   const info = getRoomTypesMap(t)[kind];
   const [name, setName] = useState('');
   const [touched, setTouched] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState('');
+  const { busy, failure, run } = useDialogRequest(t('rooms:roomView.create.failed'));
   const problem = validateRoomName(t, name);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     setTouched(true);
-    if (problem || busy) return;
-    setBusy(true);
-    setFailure('');
-    try {
+    if (problem) return;
+    await run(async () => {
       const roomId = await writes.createRoom({ kind, name: name.trim(), message: '' });
       onClose();
       onCreated(roomId);
-    } catch (error) {
-      setFailure(messageOf(error) || t('rooms:roomView.create.failed'));
-      setBusy(false);
-    }
+    });
   };
 
   return (
@@ -195,23 +210,17 @@ export function RenameRoomDialog({ room, onClose }: RoomDialogProps) {
   const placeholder =
     getRoomTypesMap(t)[room.isThread ? ERoomType.Thread : ERoomType.Channel].placeholder;
   const [name, setName] = useState(room.name);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState('');
+  const { busy, failure, run } = useDialogRequest(t('rooms:roomView.rename.failed'));
   const problem = validateRoomName(t, name, room.name);
   const allowed = isRoomAdminOrAbove(role.role);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (!allowed || problem || busy) return;
-    setBusy(true);
-    setFailure('');
-    try {
+    if (!allowed || problem) return;
+    await run(async () => {
       await writes.updateRoomMeta({ roomId: room.id, update: { name: name.trim() } });
       onClose();
-    } catch (error) {
-      setFailure(messageOf(error) || t('rooms:roomView.rename.failed'));
-      setBusy(false);
-    }
+    });
   };
 
   let body;
@@ -273,23 +282,17 @@ export function DeleteRoomDialog({ room, onClose, onDeleted }: DeleteRoomDialogP
   const writes = useRoomWrites();
   const role = useMyRoomRole(room.id);
   const word = roomWord(t, room);
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState('');
+  const { busy, failure, run } = useDialogRequest(t('rooms:roomView.delete.failed'));
   const allowed = isRoomAdminOrAbove(role.role);
 
   const confirm = async () => {
-    if (!allowed || busy) return;
-    setBusy(true);
-    setFailure('');
-    try {
+    if (!allowed) return;
+    await run(async () => {
       await writes.deleteRoom({ roomId: room.id });
       onClose();
       showToast({ type: 'success', title: deletedText(t, room) });
       onDeleted(room);
-    } catch (error) {
-      setFailure(messageOf(error) || t('rooms:roomView.delete.failed'));
-      setBusy(false);
-    }
+    });
   };
 
   return (
@@ -340,8 +343,7 @@ export function RoomSettingsDialog({ room, onClose }: RoomDialogProps) {
   const [model, setModel] = useFollowUntilTouched(
     modelOrDefault(room.channelSettings?.agentSettings?.defaultAgent),
   );
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState('');
+  const { busy, failure, run } = useDialogRequest(t('rooms:roomView.settings.failed'));
 
   const save = async (event: FormEvent) => {
     event.preventDefault();
@@ -350,15 +352,10 @@ export function RoomSettingsDialog({ room, onClose }: RoomDialogProps) {
       onClose();
       return;
     }
-    setBusy(true);
-    setFailure('');
-    try {
+    await run(async () => {
       await writes.updateRoomMeta({ roomId: room.id, update });
       onClose();
-    } catch (error) {
-      setFailure(messageOf(error) || t('rooms:roomView.settings.failed'));
-      setBusy(false);
-    }
+    });
   };
 
   return (

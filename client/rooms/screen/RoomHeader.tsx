@@ -5,6 +5,7 @@ import { getSearchRoute } from '../../core/navigation/routeBuilders';
 import { ERoomPanel, type ERoomTab } from '../../core/navigation/routes';
 import { useScreenSize } from '../../core/navigation/screenSize';
 import { Button, Icon, IconButton, Spinner } from '../../core/ui';
+import { LandingDots } from '../LandingDots';
 import { getRoomDisplayName, isLandingThread, type Room } from '../roomRecords';
 import { ESectionSystemKey } from '../sections';
 import { getRoomIcon } from '../sidebar/folders';
@@ -31,17 +32,6 @@ export interface RoomHeaderProps {
   onLeave(): void;
   /** The DM recipient selector, drawn instead of the title when given. */
   selector?: React.ReactNode;
-}
-
-/** The landing thread has no name yet: three dots stand in for it. */
-function LandingDots({ label }: { label: string }) {
-  return (
-    <span className={styles.dots} role="img" aria-label={label} data-testid="room-landing-dots">
-      <span />
-      <span />
-      <span />
-    </span>
-  );
 }
 
 /** Above a room's conversation: back, the room's icon and name, files, sharing and its menu. */
@@ -95,7 +85,7 @@ export function RoomHeader(props: RoomHeaderProps) {
           </span>
         )}
         {room && isLandingThread(room) ? (
-          <LandingDots label={t('rooms:roomView.header.newThread')} />
+          <LandingDots label={t('rooms:roomView.header.newThread')} testId="room-landing-dots" />
         ) : (
           <span data-testid="room-title">{room ? getRoomDisplayName(room) : ''}</span>
         )}

@@ -16,7 +16,7 @@ import { createRoomAccessGuard, isRoomAccessLost } from '../roomAccess';
 import { RecipientSelector } from '../dms/RecipientSelector';
 import { useDMSetup } from '../dms/useDMSetup';
 import { roomMembersQuery, roomMetaQuery } from '../roomQueries';
-import { LeaveOrRemoveDialog } from '../sharing/MemberDialogs';
+import { LeaveRoomDialog } from '../sharing/MemberDialogs';
 import { ShareDialog } from '../sharing/ShareDialog';
 import { getRoomDisplayName, type Room } from '../roomRecords';
 import { ERoomRole, isRoomAdminOrAbove } from '../roomRoles';
@@ -24,7 +24,6 @@ import { findRoomSectionKey } from '../sidebar/layoutQueries';
 import { roomUnread } from '../sidebar/folders';
 import { useChannelsLayout } from '../sidebar/useSidebarLists';
 import { useUnreadSummary } from '../../notifications/useUnreadSummary';
-import { UserStore } from '../../core/stores';
 import { ConversationPane } from './ConversationPane';
 import { useMyRoomRole } from './RoomDialogs';
 import { RoomHeader } from './RoomHeader';
@@ -74,7 +73,10 @@ function RoomScreenInArea() {
   const meta = useQuery(roomMetaQuery(roomId));
   const room = meta.data;
   const dm = useDMSetup(roomId, room, search.get('selecting') === 'true');
-  const members = useQuery({ ...roomMembersQuery(roomId), enabled: dm.showSelector && !dm.isLandingDM });
+  const members = useQuery({
+    ...roomMembersQuery(roomId),
+    enabled: dm.showSelector && !dm.isLandingDM,
+  });
   const layout = useChannelsLayout();
   const myRole = useMyRoomRole(roomId);
   const unread = roomUnread(useUnreadSummary(), roomId);
@@ -157,7 +159,6 @@ function RoomScreenInArea() {
   const roomName = room ? getRoomDisplayName(room) : undefined;
   const { threadRootId, messageId, fromRepliesFeed } = route;
   const sectionKey = findRoomSectionKey(layout.data, roomId);
-  const me = UserStore.get();
   const panel = viewState.panel;
   const panelCovers = !!panel && overlays;
 
@@ -234,15 +235,7 @@ function RoomScreenInArea() {
         {panel && !panelCovers && <RoomPanel view={view} panel={panel} />}
       </div>
       {sharing && <ShareDialog roomId={roomId} onClose={() => setSharing(false)} />}
-      {leaving && room && me && (
-        <LeaveOrRemoveDialog
-          room={room}
-          member={{ id: me.id, name: typeof me.name === 'string' ? me.name : '' }}
-          isSelf
-          onDone={() => undefined}
-          onClose={() => setLeaving(false)}
-        />
-      )}
+      {leaving && room && <LeaveRoomDialog room={room} onClose={() => setLeaving(false)} />}
     </ConversationServicesContext.Provider>
   );
 }

@@ -4,12 +4,11 @@ import { useTranslation } from '../../core/i18n/useTranslation';
 import { getSearchRoute } from '../../core/navigation/routeBuilders';
 import { IconButton } from '../../core/ui/IconButton';
 import { showToast } from '../../core/ui/toastStore';
-import { UserStore } from '../../core/stores';
 import type { Room } from '../roomRecords';
 import { RoomActionMenu } from '../screen/RoomActionMenu';
 import { getRoomTab } from '../screen/roomViewState';
 import { getOpenRoomIdFromPath } from '../roomRoutes';
-import { LeaveOrRemoveDialog } from '../sharing/MemberDialogs';
+import { LeaveRoomDialog } from '../sharing/MemberDialogs';
 import { ESectionSystemKey } from '../sections';
 import { useRoomWrites } from '../useRoomWrites';
 
@@ -37,7 +36,6 @@ export function RoomRowMenu({
   const [leaving, setLeaving] = useState(false);
   const lastMessageId = (room as Room & { lastMessageId?: string | null }).lastMessageId;
   const path = globalThis.location?.pathname ?? '';
-  const me = UserStore.get();
 
   const markRead = async () => {
     if (!lastMessageId) return;
@@ -66,7 +64,7 @@ export function RoomRowMenu({
         hasUnread={hasUnread}
         onMarkRead={lastMessageId ? markRead : undefined}
         onSearch={() => void navigate(getSearchRoute({ filter: { channelId: room.id } }))}
-        onLeave={me ? () => setLeaving(true) : undefined}
+        onLeave={() => setLeaving(true)}
         panelActions={false}
         trigger={
           <IconButton
@@ -78,15 +76,7 @@ export function RoomRowMenu({
           />
         }
       />
-      {leaving && me && (
-        <LeaveOrRemoveDialog
-          room={room}
-          member={{ id: me.id, name: typeof me.name === 'string' ? me.name : '' }}
-          isSelf
-          onDone={() => undefined}
-          onClose={() => setLeaving(false)}
-        />
-      )}
+      {leaving && <LeaveRoomDialog room={room} onClose={() => setLeaving(false)} />}
     </>
   );
 }
