@@ -3,13 +3,21 @@ import { CodePreviewPanelContent } from '../../content/codePreview/CodePreviewPa
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { ERoomPanel } from '../../core/navigation/routes';
 import { useScreenSize } from '../../core/navigation/screenSize';
-import { CenteredText, IconButton } from '../../core/ui';
+import { CenteredArt, CenteredText, CenteredView, IconButton, type IconName } from '../../core/ui';
 import { usePanelShare } from './RoomViewProvider';
 import { PANEL_SHARE_MAX, PANEL_SHARE_MIN, type RoomView } from './roomViewState';
 import styles from './RoomScreen.module.css';
 
 /** Arrow keys move the edge by this many percent of the screen. */
 const KEY_STEP_PERCENT = 5;
+
+const PANEL_ICONS: Readonly<Record<ERoomPanel, IconName>> = {
+  [ERoomPanel.Files]: 'folder',
+  [ERoomPanel.Connectors]: 'integration',
+  [ERoomPanel.CodePreview]: 'code',
+  [ERoomPanel.Tasks]: 'agent',
+  [ERoomPanel.Runs]: 'play-square',
+};
 
 /** Whether an open panel lies over the room instead of beside it. */
 export function usePanelOverlays(): boolean {
@@ -93,7 +101,10 @@ export function RoomPanel({ view, panel }: { view: RoomView; panel: ERoomPanel }
               onClick={close}
             />
           </header>
-          <CenteredText>{t('rooms:roomView.panel.empty')}</CenteredText>
+          <CenteredView testId="room-panel-empty">
+            <CenteredArt icon={PANEL_ICONS[panel]} />
+            <CenteredText>{t('rooms:roomView.panel.empty')}</CenteredText>
+          </CenteredView>
         </div>
       )}
     </aside>
