@@ -2,7 +2,8 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { signedInPeople } from '../support/web-people';
+import { startWebStack, type ClientSite } from '../support/web-stack';
 
 // Rooms of the stand-in's demo seed in Harbor Labs.
 const AVERY = 'avery@example.test';
@@ -15,30 +16,8 @@ describe('room header, menu, dialogs and panel (web build against the stand-in)'
   let browser: Browser;
   let site: ClientSite;
   let service: Service;
-  const pages = new Map<string, { page: Page; token: () => string }>();
-
-  const as = async (email: string, path: string) => {
-    let person = pages.get(email);
-    if (!person) {
-      const context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-      const page = await context.newPage();
-      let bearer = '';
-      page.on('request', (r) => {
-        const auth = r.headers()['authorization'];
-        if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
-      });
-      person = { page, token: () => bearer };
-      pages.set(email, person);
-      await page.goto(site.origin + path);
-      await page.getByTestId('login-email').click(LONG);
-      await submitProviderPage(page, service, email);
-      await page.getByTestId('signed-in-area').waitFor(LONG);
-      return person;
-    }
-    await person.page.goto(site.origin + path);
-    await person.page.getByTestId('signed-in-area').waitFor(LONG);
-    return person;
-  };
+  const people = signedInPeople(() => ({ browser, site, service }));
+  const as = (email: string, path: string) => people.as(email, path);
 
   const api = async (token: string, path: string, init: RequestInit = {}) => {
     const res = await fetch(`${service.origin}/api/v1${path}`, {
@@ -161,7 +140,7 @@ describe('room header, menu, dialogs and panel (web build against the stand-in)'
     await expect.poll(() => dialog.getByTestId('delete-room-submit').isEnabled(), LONG).toBe(true);
     await dialog.getByTestId('delete-room-submit').click();
     await page.waitForURL(`${site.origin}/r`, LONG);
-    const meta = await api(pages.get(AVERY)!.token(), `/channels/${roomId}/meta`);
+    const meta = await api(people.get(AVERY).token(), `/channels/${roomId}/meta`);
     expect([403, 404]).toContain(meta.status);
   });
 });
