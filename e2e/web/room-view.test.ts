@@ -44,6 +44,8 @@ describe('room header, menu, dialogs and panel (web build against the stand-in)'
 
   it('a private thread shows a lock; the panel opens in the address without dropping other keys', async () => {
     const { page } = await as(AVERY, `/r/${RESEARCH}?hint=kept`);
+    // Wide enough for the panel to stand beside the room rather than over it.
+    await page.setViewportSize({ width: 1600, height: 1000 });
     await page.getByTestId('room-title').filter({ hasText: 'Q3 research notes' }).waitFor(LONG);
     await expect
       .poll(() => page.getByTestId('room-title-icon').getAttribute('data-icon'), LONG)
@@ -51,6 +53,14 @@ describe('room header, menu, dialogs and panel (web build against the stand-in)'
     await page.getByTestId('room-files').click();
     await page.locator('[data-testid="room-panel"][data-panel="files"]').waitFor(LONG);
     await expect.poll(() => new URL(page.url()).search, LONG).toBe('?hint=kept&panel=files');
+    // Half the window at first; the arrow keys move its edge within a quarter to three quarters.
+    const edge = page.getByTestId('room-panel-resize');
+    await expect(edge.getAttribute('aria-valuenow')).resolves.toBe('50');
+    await edge.focus();
+    for (let i = 0; i < 8; i += 1) await page.keyboard.press('ArrowLeft');
+    await expect(edge.getAttribute('aria-valuenow')).resolves.toBe('75');
+    const width = await page.getByTestId('room-panel').evaluate((el) => el.clientWidth);
+    expect(Math.round((width / 1600) * 100)).toBe(75);
     // The private thread's menu has no leave entry, but its owner may delete it.
     await openMenu(page);
     await expect(page.getByTestId('room-action-leave').count()).resolves.toBe(0);

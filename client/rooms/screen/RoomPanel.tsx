@@ -80,8 +80,8 @@ export function RoomPanel({ view, panel }: { view: RoomView; panel: ERoomPanel }
   return (
     <aside
       className={overlays ? styles.panelOver : styles.panelBeside}
-      // The width is the user's, dragged at run time.
-      style={overlays ? undefined : { width: `${share}%` }}
+      // A share of the window, dragged by the user at run time.
+      style={overlays ? undefined : { width: `${share}vw` }}
       data-testid="room-panel"
       data-panel={panel}
       aria-label={title}
