@@ -21,6 +21,8 @@ interface PaneProps {
   canManageMembers?: boolean;
   roomName?: string;
   onOpenThread(threadRootId: string): void;
+  /** Code blocks open their expanded view in the room's code-preview panel. */
+  onOpenCodePreview?(): void;
   /** DM screens: recipients, placeholder and the text carried between DMs. */
   composer?: DMComposerProps;
   /** Thread views: what their header does. */
@@ -38,6 +40,7 @@ export function ConversationPane({
   canManageMembers,
   roomName,
   onOpenThread,
+  onOpenCodePreview,
   onAccessLost,
   thread,
   composer,
@@ -53,8 +56,11 @@ export function ConversationPane({
     if (isRoomAccessLost(error)) onAccessLost();
   }, [error, onAccessLost]);
   const contentHost = useMemo(
-    () => ({ room: roomName ? { name: roomName } : undefined }),
-    [roomName],
+    () => ({
+      room: roomName ? { name: roomName } : undefined,
+      openCodePreview: onOpenCodePreview,
+    }),
+    [roomName, onOpenCodePreview],
   );
   return (
     <MessageContentProvider value={contentHost}>

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
+import { UserStore } from '../../core/stores';
 import { AlertDialog, DialogError, showToast } from '../../core/ui';
 import { getRoomTypeLabel } from '../roomTypes';
 import type { Room, RoomMember } from '../roomRecords';
@@ -61,6 +62,21 @@ export function LeaveOrRemoveDialog({
     >
       {error && <DialogError>{error}</DialogError>}
     </AlertDialog>
+  );
+}
+
+/** Leaving a room oneself (the room menu's "Leave"); nothing without a signed-in user. */
+export function LeaveRoomDialog({ room, onClose }: { room: Room; onClose: () => void }) {
+  const me = UserStore.get();
+  if (!me) return null;
+  return (
+    <LeaveOrRemoveDialog
+      room={room}
+      member={{ id: me.id, name: typeof me.name === 'string' ? me.name : '' }}
+      isSelf
+      onDone={() => undefined}
+      onClose={onClose}
+    />
   );
 }
 

@@ -9,6 +9,7 @@ import { useUserInfo } from '../../workspace/profileCache';
 import { getRoomDisplayName, isLandingThread, type Room } from '../roomRecords';
 import type { UnreadSummary } from '../../notifications/unreadSummary';
 import { formatTimestamp } from '../../core/i18n/dateFormatting';
+import { LandingDots } from '../LandingDots';
 import { getRoomIcon, roomUnread } from './folders';
 import { getLastMessageLine, splitMatches } from './lastMessageLine';
 import { RoomRowMenu } from './RoomRowMenu';
@@ -137,14 +138,9 @@ export const RoomRow = memo(function RoomRow({
           <span className={styles.top}>
             <span className={`${styles.name} ${counts.any ? styles.unread : ''}`}>
               {name === null ? (
-                <span
-                  className={styles.dots}
-                  aria-label={t('rooms:sidebar.newThread', { defaultValue: 'New thread' })}
-                >
-                  <span />
-                  <span />
-                  <span />
-                </span>
+                <LandingDots
+                  label={t('rooms:sidebar.newThread', { defaultValue: 'New thread' })}
+                />
               ) : (
                 <Highlighted text={name} query={query} />
               )}
@@ -173,7 +169,7 @@ export const RoomRow = memo(function RoomRow({
         )}
       </button>
       <span className={styles.menu}>
-        <RoomRowMenu room={room} filing={filing} hasUnread={counts.any} />
+        <RoomRowMenu room={room} filing={filing} sectionKey={sectionKey} hasUnread={counts.any} />
       </span>
     </div>
   );

@@ -1,15 +1,16 @@
 import { useState } from 'react';
+import { useNavigate } from 'react-router';
 import { useTranslation } from '../../core/i18n/useTranslation';
+import { getSearchRoute } from '../../core/navigation/routeBuilders';
 import { IconButton } from '../../core/ui/IconButton';
-import { Menu, MenuItem } from '../../core/ui/Menu';
-import { Spinner } from '../../core/ui/Spinner';
 import { showToast } from '../../core/ui/toastStore';
 import type { Room } from '../roomRecords';
+import { RoomActionMenu } from '../screen/RoomActionMenu';
+import { getRoomTab } from '../screen/roomViewState';
+import { getOpenRoomIdFromPath } from '../roomRoutes';
+import { LeaveRoomDialog } from '../sharing/MemberDialogs';
 import { ESectionSystemKey } from '../sections';
 import { useRoomWrites } from '../useRoomWrites';
-import { setSectionPreference, type LayoutWriteEnvironment } from './layoutWrites';
-import type { SectionPreference } from './layoutApi';
-import { useLayoutWriteEnvironment } from './useLayoutWrites';
 
 /** What a list row knows about where the room is filed. */
 export interface RowFiling {
@@ -17,44 +18,27 @@ export interface RowFiling {
   archived: boolean;
 }
 
-async function prefer(env: LayoutWriteEnvironment, room: Room, section: SectionPreference) {
-  try {
-    await setSectionPreference(env, room.id, section);
-  } catch (error) {
-    showToast({
-      type: 'error',
-      title: env.t('rooms:rowMenu.failed', { defaultValue: 'Could not update the room' }),
-      message: error instanceof Error ? error.message : undefined,
-    });
-  }
-}
-
-/** The actions of a room row: star or unstar, archive or restore, and mark as read. */
+/** A row's room menu: the room menu without the panel entries. */
 export function RoomRowMenu({
   room,
   filing,
+  sectionKey,
   hasUnread,
 }: {
   room: Room;
   filing: RowFiling;
+  sectionKey?: string | null;
   hasUnread: boolean;
 }) {
   const { t } = useTranslation('rooms');
-  const env = useLayoutWriteEnvironment();
+  const navigate = useNavigate();
   const writes = useRoomWrites();
-  const [marking, setMarking] = useState(false);
+  const [leaving, setLeaving] = useState(false);
   const lastMessageId = (room as Room & { lastMessageId?: string | null }).lastMessageId;
+  const path = globalThis.location?.pathname ?? '';
 
-  if (marking) {
-    return (
-      <span data-testid="room-row-marking">
-        <Spinner size="small" />
-      </span>
-    );
-  }
   const markRead = async () => {
     if (!lastMessageId) return;
-    setMarking(true);
     try {
       await writes.updateLastReadMessageId({ roomId: room.id, messageId: lastMessageId });
     } catch (error) {
@@ -63,49 +47,36 @@ export function RoomRowMenu({
         title: t('rooms:rowMenu.failed', { defaultValue: 'Could not update the room' }),
         message: error instanceof Error ? error.message : undefined,
       });
-    } finally {
-      setMarking(false);
     }
   };
+  let filedUnder = sectionKey;
+  if (filing.starred) filedUnder = ESectionSystemKey.Starred;
+  else if (filing.archived) filedUnder = ESectionSystemKey.Archives;
+
   return (
-    <Menu
-      testId="room-row-menu"
-      align="end"
-      trigger={
-        <IconButton
-          icon="more"
-          size="sm"
-          data-testid="room-row-menu-button"
-          label={t('rooms:rowMenu.label', { defaultValue: 'Room actions' })}
-          tooltip={false}
-        />
-      }
-    >
-      {hasUnread && lastMessageId && (
-        <MenuItem icon="check" testId="room-action-mark-read" onSelect={() => void markRead()}>
-          {t('rooms:rowMenu.markAsRead', { defaultValue: 'Mark as read' })}
-        </MenuItem>
-      )}
-      <MenuItem
-        icon="star"
-        testId={filing.starred ? 'room-action-unstar' : 'room-action-star'}
-        onSelect={() => void prefer(env, room, filing.starred ? 'none' : ESectionSystemKey.Starred)}
-      >
-        {filing.starred
-          ? t('rooms:rowMenu.unstar', { defaultValue: 'Unstar' })
-          : t('rooms:rowMenu.star', { defaultValue: 'Star' })}
-      </MenuItem>
-      <MenuItem
-        icon="archive"
-        testId={filing.archived ? 'room-action-restore' : 'room-action-archive'}
-        onSelect={() =>
-          void prefer(env, room, filing.archived ? 'none' : ESectionSystemKey.Archives)
+    <>
+      <RoomActionMenu
+        roomId={room.id}
+        room={room}
+        sectionKey={filedUnder}
+        currentRoomId={getOpenRoomIdFromPath(path)}
+        currentTab={getRoomTab(path)}
+        hasUnread={hasUnread}
+        onMarkRead={lastMessageId ? markRead : undefined}
+        onSearch={() => void navigate(getSearchRoute({ filter: { channelId: room.id } }))}
+        onLeave={() => setLeaving(true)}
+        panelActions={false}
+        trigger={
+          <IconButton
+            icon="more"
+            size="sm"
+            data-testid="room-row-menu-button"
+            label={t('rooms:rowMenu.label', { defaultValue: 'Room actions' })}
+            tooltip={false}
+          />
         }
-      >
-        {filing.archived
-          ? t('rooms:rowMenu.restore', { defaultValue: 'Restore' })
-          : t('rooms:rowMenu.archive', { defaultValue: 'Archive' })}
-      </MenuItem>
-    </Menu>
+      />
+      {leaving && <LeaveRoomDialog room={room} onClose={() => setLeaving(false)} />}
+    </>
   );
 }

@@ -2,15 +2,19 @@ import { useEffect, type ReactNode } from 'react';
 import { useLocation } from 'react-router';
 import { DMS_ROUTE } from '../../core/navigation/routes';
 import { setSidePanelContent } from '../../core/navigation/sidePanelSlot';
+import { RoomDialogHost } from '../screen/RoomDialogHost';
 import { DmList } from './DmList';
 import { RoomFilterProvider } from './roomFilterState';
 import { RoomsSidebar } from './RoomsSidebar';
 
-/** The DMs section keeps its list in the panel; every other screen has the rooms sidebar. */
+/**
+ * The DMs section keeps its list in the panel; every other screen has the rooms sidebar. The
+ * panel has its own room dialogs (the New menu's create dialog, the rows' menus).
+ */
 function PanelContent() {
   const { pathname } = useLocation();
   const inDms = pathname === DMS_ROUTE || pathname.startsWith(`${DMS_ROUTE}/`);
-  return inDms ? <DmList /> : <RoomsSidebar />;
+  return <RoomDialogHost>{inDms ? <DmList /> : <RoomsSidebar />}</RoomDialogHost>;
 }
 
 const renderPanel = () => <PanelContent />;

@@ -5,6 +5,9 @@ import { SEARCH_ROUTE } from '../../core/navigation/routes';
 import { useIsSmallScreen } from '../../core/navigation/screenSize';
 import { closeSidebarDrawer } from '../../core/navigation/sidebarDrawer';
 import { IconButton } from '../../core/ui/IconButton';
+import { Menu, MenuItem } from '../../core/ui/Menu';
+import { ERoomType } from '../roomTypes';
+import { EModals, useRoomDialogs } from '../screen/RoomDialogHost';
 import { getOpenRoomIdFromPath } from '../roomRoutes';
 import { Button } from '../../core/ui/Button';
 import { CenteredText } from '../../core/ui/CenteredView';
@@ -97,6 +100,12 @@ export function RoomsSidebar() {
     }
   };
   const team = isTeamWorkspace(layout.data?.workspaceType ?? activeWorkspace?.type);
+  const dialogs = useRoomDialogs();
+  // The dialog opens the new room on the threads tab once it is made.
+  const create = (kind: ERoomType.Thread | ERoomType.Channel) => {
+    closeSidebarDrawer();
+    dialogs.open({ modal: EModals.CreateRoom, kind });
+  };
 
   let body;
   if (lists.isError) {
@@ -167,6 +176,35 @@ export function RoomsSidebar() {
             onClick={openSearch}
           />
         )}
+        <Menu
+          align="end"
+          testId="sidebar-new-menu"
+          trigger={
+            <IconButton
+              icon="plus"
+              size="sm"
+              data-testid="sidebar-new"
+              label={t('rooms:roomView.newMenu.label')}
+            />
+          }
+        >
+          <MenuItem
+            icon="threads"
+            testId="sidebar-new-thread"
+            onSelect={() => create(ERoomType.Thread)}
+          >
+            {t('rooms:roomView.newMenu.newThread')}
+          </MenuItem>
+          {team && (
+            <MenuItem
+              icon="hash"
+              testId="sidebar-new-channel"
+              onSelect={() => create(ERoomType.Channel)}
+            >
+              {t('rooms:roomView.newMenu.newChannel')}
+            </MenuItem>
+          )}
+        </Menu>
       </header>
       <div className={styles.scroll}>{body}</div>
     </nav>

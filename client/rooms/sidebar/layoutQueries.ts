@@ -89,7 +89,17 @@ export function getRoomSectionKey(
   workspaceId: string | null | undefined,
   roomId: string,
 ): string | undefined {
-  const layout = client.getQueryData<ChannelsLayout>(RoomQueryKeys.channelsLayout(workspaceId));
+  return findRoomSectionKey(
+    client.getQueryData<ChannelsLayout>(RoomQueryKeys.channelsLayout(workspaceId)),
+    roomId,
+  );
+}
+
+/** The section key a room is filed under in a layout. */
+export function findRoomSectionKey(
+  layout: ChannelsLayout | null | undefined,
+  roomId: string,
+): string | undefined {
   const section = layout?.sections.find((s) => s.channels.some((room) => room.id === roomId));
   return section?.systemKey ?? undefined;
 }

@@ -1,0 +1,131 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { LOOK_AUDIT, saveScreenshot, type LookReport } from '../support/look';
+import { APP_ORIGIN } from '../support/paths';
+import { waitFor } from '../support/process';
+import { startService, type Service } from '../support/service';
+import type { ShellApp } from '../support/shell';
+import {
+  launchShellAgainst,
+  submitProviderPage,
+  waitForQuietNetwork,
+} from '../support/shell-signin';
+
+const AVERY = 'avery@example.test';
+// Avery's channel in Harbor Labs: owner, so every entry of the menu is there.
+const LAUNCH = '7a1e0c55-9b2d-4c6e-8f10-000000000101';
+const KEY_ESCAPE = '\uE00C';
+
+// The room header, its menu, each room dialog and the side panel in the real shell, light and
+// dark, checked for named controls and real icons, with a screenshot of each.
+describe('room view look in the shell', () => {
+  let service: Service;
+  let app: ShellApp;
+
+  const has = (testId: string) =>
+    app.session.execute<boolean>(`return !!document.querySelector('[data-testid="${testId}"]');`);
+  const waitForTestId = (testId: string) =>
+    waitFor(`[data-testid="${testId}"]`, () => has(testId), 30_000);
+  const escape = () =>
+    app.session.command('POST', '/actions', {
+      actions: [
+        {
+          type: 'key',
+          id: 'keyboard',
+          actions: [
+            { type: 'keyDown', value: KEY_ESCAPE },
+            { type: 'keyUp', value: KEY_ESCAPE },
+          ],
+        },
+      ],
+    });
+  const audit = async (name: string) => {
+    await waitForQuietNetwork(app.session);
+    const report = await app.session.execute<LookReport>(LOOK_AUDIT);
+    const png = await app.session.command<string>('GET', '/screenshot');
+    saveScreenshot(`shell-room-view-${name}`, Buffer.from(png, 'base64'));
+    expect.soft(report.nonSvgIcons, `${name}: icons not drawn as SVG`).toEqual([]);
+    expect.soft(report.glyphs, `${name}: glyphs standing in for icons`).toEqual([]);
+    expect.soft(report.unnamedControls, `${name}: controls without a name`).toEqual([]);
+    return report;
+  };
+  const fromMenu = async (action: string, dialog: string) => {
+    await app.session.click('[data-testid="room-menu-button"]');
+    await waitForTestId(`room-action-${action}`);
+    await app.session.click(`[data-testid="room-action-${action}"]`);
+    await waitForTestId(dialog);
+  };
+
+  /** The header, the menu, every dialog and the files panel under the current theme. */
+  const walk = async (theme: 'light' | 'dark') => {
+    await app.session.navigate(`${APP_ORIGIN}/r/${LAUNCH}`);
+    await waitForTestId('room-header');
+    await waitFor('the room name', () =>
+      app.session.execute<boolean>(
+        `return document.querySelector('[data-testid="room-title"]')?.textContent === 'product-launch';`,
+      ),
+    );
+    expect((await audit(`header-${theme}`)).theme).toBe(theme);
+
+    await app.session.click('[data-testid="room-menu-button"]');
+    await waitForTestId('room-menu');
+    await audit(`menu-${theme}`);
+    await escape();
+    await waitFor('the menu to close', async () => !(await has('room-menu')));
+
+    for (const [action, dialog] of [
+      ['rename', 'rename-room-dialog'],
+      ['settings', 'room-settings-dialog'],
+      ['delete', 'delete-room-dialog'],
+    ] as const) {
+      await fromMenu(action, dialog);
+      await audit(`${action}-dialog-${theme}`);
+      await escape();
+      await waitFor(`${dialog} to close`, async () => !(await has(dialog)));
+    }
+
+    await app.session.click('[data-testid="sidebar-new"]');
+    await waitForTestId('sidebar-new-channel');
+    await app.session.click('[data-testid="sidebar-new-channel"]');
+    await waitForTestId('create-room-dialog');
+    await audit(`create-dialog-${theme}`);
+    await escape();
+    await waitFor('the create dialog to close', async () => !(await has('create-room-dialog')));
+
+    await app.session.click('[data-testid="room-files"]');
+    await waitForTestId('room-panel');
+    await audit(`files-panel-${theme}`);
+    await app.session.click('[data-testid="room-panel-close"]');
+  };
+
+  beforeAll(async () => {
+    service = await startService({ seed: 'demo' });
+    app = await launchShellAgainst(service);
+  });
+  afterAll(async () => {
+    await app?.close();
+    await service?.close();
+  });
+
+  it(
+    'draws the header, menu, dialogs and panel in light and dark',
+    { timeout: 300_000 },
+    async () => {
+      await waitForTestId('login-screen');
+      await app.session.execute(`document.querySelector('[data-testid="login-email"]').click();`);
+      await submitProviderPage(app.session, service, AVERY);
+      await waitForTestId('signed-in-area');
+      await walk('light');
+
+      await app.session.navigate(`${APP_ORIGIN}/settings/preferences`);
+      await waitForTestId('color-mode-picker');
+      await app.session.execute(`
+      const picker = document.querySelector('[data-testid="color-mode-picker"]');
+      picker.value = 'dark';
+      picker.dispatchEvent(new Event('change', { bubbles: true }));`);
+      await waitFor('the dark theme', () =>
+        app.session.execute<boolean>(`return document.documentElement.dataset.theme === 'dark';`),
+      );
+      await walk('dark');
+    },
+  );
+});
