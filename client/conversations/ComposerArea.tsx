@@ -1,7 +1,8 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useActiveWorkspace } from '../workspace/ActiveWorkspaceContext';
 import { BlockedNotice } from '../workspace/BlockedNotice';
 import { useCurrentUserId } from '../workspace/useCurrentUserId';
+import { useEditRequest } from './actions/editRequests';
 import { Composer, type ComposerProps } from './composer/Composer';
 import type { EditableMessage } from './composer/composerState';
 import { EMessageRole, type MessageRecord } from './messages/messageRecord';
@@ -21,7 +22,10 @@ export interface ComposerAreaProps extends Pick<
   | 'onTextChange'
 > {
   conversation: Conversation;
-  /** The message being edited, when the view owns it (a message's Edit action sets it). */
+  /**
+   * The message being edited, when the view owns it. Without these the area keeps the state
+   * itself; either way a message's Edit action (`requestEdit`) starts an edit here.
+   */
   editingMessage?: EditableMessage | null;
   onEditingChange?: (message: EditableMessage | null) => void;
   onSent?: (clientMessageId: string) => void;
@@ -61,6 +65,14 @@ export function ComposerArea({
   const editingMessage = controlled ? (editingProp ?? null) : ownEditing;
   const onEditingChange = controlled ? onEditingProp : setOwnEditing;
   const { target, controller, chatState, items } = conversation;
+  // A message's Edit action hands the message over; the box takes it into edit mode at once, so
+  // a later Edit on another message replaces the one being edited.
+  const [requested, endRequest] = useEditRequest(target.roomId, target.threadRootId);
+  useEffect(() => {
+    if (!requested) return;
+    onEditingChange({ id: requested.id, content: requested.content });
+    endRequest();
+  }, [requested, onEditingChange, endRequest]);
   const lastOwnMessage = useCallback(() => lastEditableMessage(items, userId), [items, userId]);
   return (
     <footer data-testid="composer-area" className={styles.area}>

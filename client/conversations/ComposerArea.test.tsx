@@ -1,0 +1,122 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { $getRoot, type LexicalEditor } from 'lexical';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { UserStore } from '../core/stores/namedStores';
+import { installMemoryStorage } from '../core/stores/testing';
+import { hasEditTaker, requestEdit } from './actions/editRequests';
+import { ComposerArea } from './ComposerArea';
+import { EMessageRole, type MessageRecord } from './messages/messageRecord';
+import type { Conversation } from './view/useConversation';
+
+function record(id: string, text: string): MessageRecord {
+  return {
+    id,
+    role: EMessageRole.User,
+    userId: 'me',
+    content: [{ type: 'text', text }],
+  } as MessageRecord;
+}
+
+function conversation(threadRootId: string | null, chat: object): Conversation {
+  return {
+    target: { roomId: 'r1', threadRootId, repliesEnabled: true, isDm: false },
+    source: null,
+    snapshot: {} as Conversation['snapshot'],
+    controller: chat as Conversation['controller'],
+    chatState: { isConnected: true } as Conversation['chatState'],
+    items: [],
+    initialLastReadId: null,
+  };
+}
+
+function fakeChat() {
+  return {
+    handleSendMessage: vi.fn((input: { originalMessageId: string }) => input.originalMessageId),
+    handleEditMessage: vi.fn(() => Promise.resolve(true)),
+    handleSendTypingStarted: vi.fn(),
+    handleSendTypingStopped: vi.fn(),
+  };
+}
+
+function shown(testId = 'composer-input'): string {
+  const element = screen.getByTestId(testId) as unknown as { __lexicalEditor: LexicalEditor };
+  return element.__lexicalEditor.getEditorState().read(() => $getRoot().getTextContent());
+}
+
+function press(key: string) {
+  act(() => {
+    screen
+      .getByTestId('composer-input')
+      .dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  });
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  installMemoryStorage();
+  UserStore.set({ id: 'me' });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('ComposerArea and the Edit action', () => {
+  it('takes an Edit request into edit mode, saves through the controller, and leaves it', () => {
+    const chat = fakeChat();
+    render(<ComposerArea conversation={conversation(null, chat)} />);
+    expect(hasEditTaker('r1', null)).toBe(true);
+
+    act(() => requestEdit('r1', null, record('41', 'first version')));
+    expect(screen.getByTestId('composer-edit-header').textContent).toContain('first version');
+    expect(shown()).toBe('first version');
+
+    // Another Edit replaces the message being edited.
+    act(() => requestEdit('r1', null, record('42', 'second one')));
+    expect(shown()).toBe('second one');
+
+    act(() => {
+      (
+        screen.getByTestId('composer-input') as unknown as { __lexicalEditor: LexicalEditor }
+      ).__lexicalEditor.update(() => $getRoot().selectEnd().insertText(' fixed'), {
+        discrete: true,
+      });
+    });
+    press('Enter');
+    expect(chat.handleEditMessage).toHaveBeenCalledTimes(1);
+    expect(chat.handleEditMessage).toHaveBeenCalledWith('42', {
+      text: 'second one fixed',
+      kept: [],
+      added: [],
+    });
+    expect(chat.handleSendMessage).not.toHaveBeenCalled();
+    expect(screen.queryByTestId('composer-edit-header')).toBeNull();
+    expect(shown()).toBe('');
+  });
+
+  it('leaves edit mode with Cancel Edit and with Escape', () => {
+    render(<ComposerArea conversation={conversation(null, fakeChat())} />);
+    act(() => requestEdit('r1', null, record('41', 'kept as it was')));
+    fireEvent.click(screen.getByTestId('composer-cancel-edit'));
+    expect(screen.queryByTestId('composer-edit-header')).toBeNull();
+    expect(shown()).toBe('');
+
+    act(() => requestEdit('r1', null, record('41', 'kept as it was')));
+    press('Escape');
+    expect(screen.queryByTestId('composer-edit-header')).toBeNull();
+  });
+
+  it('takes only the edits of its own conversation', () => {
+    const view = render(<ComposerArea conversation={conversation('root', fakeChat())} />);
+    expect(hasEditTaker('r1', null)).toBe(false);
+    expect(hasEditTaker('r1', 'root')).toBe(true);
+    act(() => requestEdit('r1', null, record('41', 'in the room')));
+    expect(screen.queryByTestId('composer-edit-header')).toBeNull();
+    act(() => requestEdit('r1', 'root', record('43', 'a reply')));
+    expect(shown()).toBe('a reply');
+    view.unmount();
+    // Nothing takes edits once the box is gone, so the action falls back to its own dialog.
+    expect(hasEditTaker('r1', 'root')).toBe(false);
+  });
+});
