@@ -93,10 +93,13 @@ export function SearchResultsList({
   query,
   filter,
   onOpen,
+  quick = false,
 }: {
   query: string;
   filter: SearchFilter | undefined;
   onOpen(result: SearchResult): void;
+  /** The quick search box's shorter texts for nothing found and errors. */
+  quick?: boolean;
 }) {
   const { t } = useTranslation('messages');
   const request = searchRequest(query, filter);
@@ -153,8 +156,14 @@ export function SearchResultsList({
     return (
       <CenteredView testId="search-error" role="alert">
         <CenteredArt icon="error" />
-        <CenteredText>{t('search.error')}</CenteredText>
-        <CenteredText>{t('search.errorDetail')}</CenteredText>
+        {quick ? (
+          <CenteredText>{t('search.quickError')}</CenteredText>
+        ) : (
+          <>
+            <CenteredText>{t('search.error')}</CenteredText>
+            <CenteredText>{t('search.errorDetail')}</CenteredText>
+          </>
+        )}
       </CenteredView>
     );
   }
@@ -164,7 +173,9 @@ export function SearchResultsList({
       <CenteredView testId="search-empty">
         <CenteredArt icon="search" />
         <CenteredText>{t('search.noResults')}</CenteredText>
-        <CenteredText>{t('search.tryDifferent')}</CenteredText>
+        <CenteredText>
+          {quick ? t('search.quickNoResultsDetail') : t('search.tryDifferent')}
+        </CenteredText>
       </CenteredView>
     );
   }

@@ -10,15 +10,23 @@ import {
 } from '../core/navigation/searchFilter';
 import { Screen, TextInput } from '../core/ui';
 import { ESearchChannelType } from '../rooms/channelSearch';
+import { useOpenDMFromPerson } from '../rooms/dms/useDMActions';
 import type { SearchResult } from './searchApi';
+import { SearchFilterChips, useChosenConversations } from './SearchFilterChips';
+import {
+  chosenIds,
+  withType,
+  type ChosenConversation,
+  type SearchTypeChoice,
+} from './searchFilterState';
 import { SearchResultsList } from './SearchResultsList';
-import { isDirectMessageType } from './searchScope';
+import { isDirectMessageType, personOfResult } from './searchScope';
 import styles from './SearchScreen.module.css';
 
 /** Keystrokes settle this long before the route and the results follow them. */
 export const SEARCH_DEBOUNCE_MS = 300;
 
-const TYPES: readonly { value: string; label: string }[] = [
+const TYPES: readonly { value: SearchTypeChoice; label: string }[] = [
   { value: 'all', label: 'search.all' },
   { value: ESearchChannelType.Dm, label: 'search.dm' },
   { value: ESearchChannelType.Shared, label: 'search.shared' },
@@ -66,15 +74,22 @@ export function SearchScreen() {
       { replace: true },
     );
 
-  const chooseType = (value: string) => {
-    const rest: SearchFilter = { ...filter };
-    delete rest.channelId;
-    delete rest.channelType;
-    setFilter({ ...rest, ...(value === 'all' ? {} : { channelType: value }) });
-  };
+  // What the chosen conversations are, for the type chips: their room records, or what the
+  // "In" list said when one was picked there.
+  const picked = useRef(new Map<string, ChosenConversation>());
+  const described = useChosenConversations(
+    chosenIds(filter, 'channelIds'),
+    t('search.channelType'),
+  );
+  const describe = (id: string) =>
+    described.find((c) => c.id === id && c.channelType) ?? picked.current.get(id);
+  const chooseType = (value: SearchTypeChoice) => setFilter(withType(filter, value, describe));
+  const openDM = useOpenDMFromPerson();
 
   const open = (result: SearchResult) => {
-    if (result.resultType === 'person' || !result.channelId) return;
+    const person = personOfResult(result);
+    if (person) return void openDM(person);
+    if (!result.channelId) return;
     if (result.resultType === 'message' && result.messageId) {
       navigate(
         getSearchRoomRoute({
@@ -124,6 +139,13 @@ export function SearchScreen() {
             {t(type.label)}
           </button>
         ))}
+      </div>
+      <div className={styles.chips} role="group" aria-label={t('search.filters')}>
+        <SearchFilterChips
+          filter={filter}
+          onChange={setFilter}
+          remember={(c) => picked.current.set(c.id, c)}
+        />
       </div>
       <SearchResultsList query={query} filter={filter} onOpen={open} />
     </Screen>

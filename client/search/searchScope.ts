@@ -1,6 +1,7 @@
 import { isDmCode } from '../rooms/channelSearch';
 import type { SearchFilter } from '../core/navigation/searchFilter';
-import type { SearchRequest } from './searchApi';
+import type { DMPerson } from '../rooms/dms/useDMActions';
+import type { SearchRequest, SearchResult } from './searchApi';
 
 /** A filter scopes the search when it names a conversation, conversations or authors. */
 export function isScopedFilter(filter: SearchFilter | undefined): boolean {
@@ -27,4 +28,17 @@ export function searchRequest(q: string, filter: SearchFilter | undefined): Sear
 /** Whether a result's conversation opens in the direct-messages tab. */
 export function isDirectMessageType(channelType: string | undefined): boolean {
   return isDmCode(channelType);
+}
+
+/** The person a people result stands for, or null for other results. */
+export function personOfResult(result: SearchResult): DMPerson | null {
+  const id = result.userId;
+  if (result.resultType !== 'person' || !id) return null;
+  return {
+    id,
+    name: result.name ?? null,
+    email: result.email ?? null,
+    handle: result.handle ?? null,
+    picture: result.picture ?? null,
+  };
 }

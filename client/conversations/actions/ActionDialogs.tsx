@@ -10,7 +10,8 @@ import {
   Tabs,
 } from '../../core/ui';
 import { errorText } from '../../workspace/errorText';
-import { useUserInfo } from '../../workspace/profileCache';
+import { useUsersInfo } from '../../workspace/profileCache';
+import type { UserProfile } from '../../workspace/workspaceRecords';
 import type { RoomChatController } from '../chat/RoomChatController';
 import type { HistoryPatches } from '../history/historyPatches';
 import { joinedText } from '../messages/joinedText';
@@ -19,7 +20,7 @@ import { EMessageType, type MessageRecord } from '../messages/messageRecord';
 import { roomMessageStore } from '../messages/RoomMessageStore';
 import { messagePermissions } from './actionQueries';
 import { deleteMessage } from './messageActionsApi';
-import { everyoneWhoReacted, sortedReactions } from './reactions';
+import { everyoneWhoReacted, reactionPeople, sortedReactions } from './reactions';
 import styles from './MessageActions.module.css';
 
 /** "Edit message" refused: no permission, or the check failed. */
@@ -170,20 +171,19 @@ export function DeleteDialog({
   );
 }
 
-function Person({ userId }: { userId: string }) {
-  const profile = useUserInfo(userId).data;
-  const name = profile?.name || profile?.email || userId;
+function Person({ profile }: { profile: UserProfile }) {
+  const name = profile.name || profile.email || profile.id;
   return (
     <li className={styles.person} data-testid="reaction-person">
       <Avatar
         name={name}
-        email={profile?.email ?? undefined}
-        picture={profile?.picture ?? undefined}
+        email={profile.email ?? undefined}
+        picture={profile.picture ?? undefined}
         size="sm"
       />
       <span className={styles.personText}>
         <span>{name}</span>
-        {profile?.email && <span className={styles.muted}>{profile.email}</span>}
+        {profile.email && <span className={styles.muted}>{profile.email}</span>}
       </span>
     </li>
   );
@@ -195,7 +195,15 @@ export function ReactionsDialog({ record, onClose }: { record: MessageRecord; on
   const [tab, setTab] = useState('all');
   const entries = sortedReactions(record.reactions);
   const everyone = everyoneWhoReacted(record.reactions);
-  const shown = tab === 'all' ? everyone : (record.reactions?.[tab]?.users ?? []);
+  const entry = tab === 'all' ? undefined : record.reactions?.[tab];
+  const shown = tab === 'all' ? everyone : (entry?.users ?? []);
+  // The service may count more reactors than it names.
+  const total = tab === 'all' ? everyone.length : Math.max(entry?.count ?? 0, shown.length);
+  const profiles = useUsersInfo(shown);
+  const people = reactionPeople(
+    total,
+    profiles.map((p) => ({ known: !!p.data, loading: p.isPending })),
+  );
   const items = [
     { value: 'all', label: `${t('actions.all')} ${everyone.length}` },
     ...entries.map(([emoji, entry]) => ({
@@ -206,12 +214,15 @@ export function ReactionsDialog({ record, onClose }: { record: MessageRecord; on
   return (
     <Dialog title={t('actions.reactionsTitle')} testId="reactions-dialog" onClose={onClose}>
       <Tabs value={tab} onChange={setTab} items={items} label={t('actions.reactionsTitle')}>
-        <p className={styles.muted}>{t('actions.people', { count: shown.length })}</p>
+        <p className={styles.muted}>{t('actions.people', { count: total })}</p>
         <ul className={styles.people}>
-          {shown.map((id) => (
-            <Person key={id} userId={id} />
-          ))}
+          {profiles.map((p, i) => (p.data ? <Person key={shown[i]} profile={p.data} /> : null))}
         </ul>
+        {people.unresolved > 0 && (
+          <p className={styles.muted} data-testid="reactions-unresolved">
+            {t('actions.moreUnresolved', { unresolvedCount: people.unresolved })}
+          </p>
+        )}
       </Tabs>
     </Dialog>
   );

@@ -6,6 +6,7 @@ import {
   RECENT_EMOJIS_KEY,
   everyoneWhoReacted,
   quickReactions,
+  reactionPeople,
   rememberEmoji,
   sortedReactions,
 } from './reactions';
@@ -95,5 +96,20 @@ describe('ReactionToggler', () => {
     // The press after a failure is taken again.
     await toggler.toggle('room', 'm1', '🔥');
     expect(env.addReaction).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('reactionPeople', () => {
+  const known = { known: true, loading: false };
+  const loading = { known: false, loading: true };
+  const failed = { known: false, loading: false };
+  it.each([
+    ['everyone known', 2, [known, known], { known: 2, unresolved: 0 }],
+    ['a failed lookup', 2, [known, failed], { known: 1, unresolved: 1 }],
+    ['counted but not named', 5, [known, known], { known: 2, unresolved: 3 }],
+    ['still loading', 3, [known, loading, failed], { known: 1, unresolved: 1 }],
+    ['a count below the names', 1, [known, known], { known: 2, unresolved: 0 }],
+  ] as const)('%s', (_, total, profiles, expected) => {
+    expect(reactionPeople(total, profiles)).toEqual(expected);
   });
 });

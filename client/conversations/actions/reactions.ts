@@ -79,3 +79,17 @@ export function everyoneWhoReacted(map: Record<string, ReactionEntry> | undefine
   }
   return [...seen];
 }
+
+/**
+ * Who a reactions tab can name: the people whose profiles arrived are listed, the rest (lookups
+ * that failed, and reactors the service counted without sending their ids) are "+N more". People
+ * still loading count as neither yet.
+ */
+export function reactionPeople(
+  total: number,
+  profiles: readonly { known: boolean; loading: boolean }[],
+): { known: number; unresolved: number } {
+  const known = profiles.filter((p) => p.known).length;
+  const loading = profiles.filter((p) => !p.known && p.loading).length;
+  return { known, unresolved: Math.max(0, total - known - loading) };
+}
