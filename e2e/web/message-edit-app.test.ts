@@ -1,0 +1,95 @@
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchChromium } from '../support/chromium';
+import type { Service } from '../support/service';
+import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+
+// Editing one's own message from its actions menu, in the built client against the stand-in: the
+// message box takes the message into edit mode, sending saves it on the service, and leaving edit
+// mode gives the box back.
+const PRODUCT_LAUNCH = '7a1e0c55-9b2d-4c6e-8f10-000000000101';
+const LONG = { timeout: 30_000 };
+
+describe('editing a message in the signed-in client', () => {
+  let browser: Browser;
+  let site: ClientSite;
+  let service: Service;
+  let page: Page;
+
+  const field = () => page.getByTestId('composer-input');
+  const editHeader = () => page.getByTestId('composer-edit-header');
+  const message = (text: string) =>
+    page.getByTestId('room-view').getByTestId('message').filter({ hasText: text });
+
+  async function openRoom() {
+    await page.goto(`${site.origin}/r/${PRODUCT_LAUNCH}`);
+    await field().waitFor(LONG);
+    await page.locator('[data-testid="composer-send"]').waitFor(LONG);
+  }
+
+  async function chooseEdit(text: string) {
+    const row = message(text).last();
+    await row.hover();
+    await row.getByTestId('message-more').click();
+    await page.getByTestId('menu-edit').click();
+    await editHeader().waitFor(LONG);
+  }
+
+  beforeAll(async () => {
+    ({ site, service } = await startWebStack({ seed: 'demo' }));
+    browser = await launchChromium();
+    page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+    await page.goto(`${site.origin}/`);
+    await page.getByTestId('login-email').click(LONG);
+    await submitProviderPage(page, service, 'avery@example.test');
+    await page.getByTestId('signed-in-area').waitFor(LONG);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await site?.close();
+    await service?.close();
+  });
+
+  it('edits an own message through the box and keeps the edit after a reload', async () => {
+    await openRoom();
+    await field().click();
+    await page.keyboard.type('Numbers are due friday');
+    await page.keyboard.press('Enter');
+    await message('Numbers are due friday').waitFor(LONG);
+
+    await chooseEdit('Numbers are due friday');
+    expect(await editHeader().innerText()).toContain('Numbers are due friday');
+    expect((await field().innerText()).trim()).toBe('Numbers are due friday');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' at noon');
+    await page.keyboard.press('Enter');
+
+    await message('Numbers are due friday at noon').waitFor(LONG);
+    expect(await editHeader().count()).toBe(0);
+    expect((await field().innerText()).trim()).toBe('');
+
+    // The stand-in saved it: a fresh load shows the edited text.
+    await openRoom();
+    await message('Numbers are due friday at noon').waitFor(LONG);
+  });
+
+  it('leaves edit mode with Cancel Edit and with Escape, giving the draft back', async () => {
+    await openRoom();
+    await field().click();
+    await page.keyboard.type('half a thought');
+
+    await chooseEdit('Numbers are due friday at noon');
+    expect((await field().innerText()).trim()).toBe('Numbers are due friday at noon');
+    await page.getByTestId('composer-cancel-edit').click();
+    await editHeader().waitFor({ state: 'detached', ...LONG });
+    expect((await field().innerText()).trim()).toBe('half a thought');
+
+    await chooseEdit('Numbers are due friday at noon');
+    await field().click();
+    await page.keyboard.press('Escape');
+    await editHeader().waitFor({ state: 'detached', ...LONG });
+    expect((await field().innerText()).trim()).toBe('half a thought');
+    // Nothing was changed on the message.
+    expect(await message('Numbers are due friday at noon').count()).toBe(1);
+  });
+});
