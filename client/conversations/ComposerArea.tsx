@@ -20,6 +20,9 @@ export interface ComposerAreaProps extends Pick<
   | 'dmUserIds'
   | 'initialText'
   | 'onTextChange'
+  | 'showMentionActions'
+  | 'fill'
+  | 'onSent'
 > {
   conversation: Conversation;
   /**
@@ -28,7 +31,6 @@ export interface ComposerAreaProps extends Pick<
    */
   editingMessage?: EditableMessage | null;
   onEditingChange?: (message: EditableMessage | null) => void;
-  onSent?: (clientMessageId: string) => void;
   /** Nothing may be sent yet (a new direct message with nobody chosen). */
   sendBlocked?: boolean;
 }

@@ -111,6 +111,11 @@ export interface ComposerProps {
   dmUserIds?: readonly string[];
   /** Text the box starts with instead of the stored draft (carried over from another DM). */
   initialText?: string;
+  /**
+   * Replaces the text, caret at its end and focus in the box, whenever `seq` changes (a prompt
+   * suggestion chosen on the landing page).
+   */
+  fill?: { text: string; seq: number };
   /** The text (markup) after each change: typing, a restored draft, and the emptied box after a send. */
   onTextChange?: (text: string) => void;
   /** People search; the room's mention search by default. */
@@ -681,6 +686,21 @@ export function Composer(props: ComposerProps) {
       typing.stop();
     };
   }, [editor, keeper, typing, fields, latest, key, roomId, threadRootId]);
+
+  // A suggested prompt replaces the text as if typed, so Send and the draft follow it.
+  const fillSeq = props.fill?.seq;
+  useEffect(() => {
+    const fill = latest.get().fill;
+    if (fillSeq === undefined || !fill) return;
+    editor.update(
+      () => {
+        $writeMarkup(fill.text);
+        $getRoot().selectEnd();
+      },
+      { discrete: true },
+    );
+    editor.focus();
+  }, [editor, fillSeq, latest]);
 
   // Editing fills the field with the message; leaving it brings the draft back.
   const editingId = editingMessage?.id ?? null;
