@@ -65,4 +65,17 @@ describe('the landing thread in the signed-in client', () => {
     expect(second).not.toBe(first);
     expect((await field().innerText()).trim()).toBe('');
   });
+
+  it('offers "New message" over the DM list on a small screen, opening the landing DM', async () => {
+    await page.setViewportSize({ width: 420, height: 820 });
+    try {
+      await page.goto(`${site.origin}/d`);
+      await page.getByTestId('dm-list').waitFor(LONG);
+      await page.getByTestId('new-dm').click();
+      await page.waitForURL(/\/d\/[^/?]+/, LONG);
+      await page.getByTestId('composer-input').waitFor(LONG);
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 860 });
+    }
+  });
 });

@@ -108,7 +108,9 @@ export function RecipientSelector({
     .join(',');
   useEffect(() => {
     if (isLandingDM || !roomMembers) return;
-    store.setSelected(roomMembers.filter((m) => m.id !== me && !m.isInvitePending).map(toRecipient));
+    store.setSelected(
+      roomMembers.filter((m) => m.id !== me && !m.isInvitePending).map(toRecipient),
+    );
     // The member set, not the array's identity, decides.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isLandingDM, othersKey, me, store]);

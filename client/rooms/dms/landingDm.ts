@@ -33,7 +33,9 @@ export async function getLandingDMForAction(
 export async function deleteLandingDMAndForget(env: LandingDmEnvironment): Promise<void> {
   await (env.api?.deleteLandingDM ?? deleteLandingDM)();
   if (!env.workspaceId) {
-    (env.log ?? console.warn)('[useDeleteLandingDM] No activeWorkspaceId available for query invalidation');
+    (env.log ?? console.warn)(
+      '[useDeleteLandingDM] No activeWorkspaceId available for query invalidation',
+    );
     return;
   }
   env.client.removeQueries({ queryKey: RoomQueryKeys.landingDM(env.workspaceId) });

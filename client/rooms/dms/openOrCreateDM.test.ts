@@ -59,13 +59,31 @@ describe('openOrCreateDM', () => {
 
   it.each([
     ['the service knows it', { exists: true, channelId: 'dm9' }, {}, 'dm9'],
-    ['a new set of people goes to the landing DM', { exists: false, channelId: null }, {}, 'landing'],
-    ['already in the landing DM: stays', { exists: false, channelId: null }, { isCurrentRoomLandingDM: true }, null],
-    ['already in that DM: stays', { exists: true, channelId: 'here' }, { currentRoomId: 'here' }, null],
+    [
+      'a new set of people goes to the landing DM',
+      { exists: false, channelId: null },
+      {},
+      'landing',
+    ],
+    [
+      'already in the landing DM: stays',
+      { exists: false, channelId: null },
+      { isCurrentRoomLandingDM: true },
+      null,
+    ],
+    [
+      'already in that DM: stays',
+      { exists: true, channelId: 'here' },
+      { currentRoomId: 'here' },
+      null,
+    ],
   ])('%s', async (_name, found, options, target) => {
     const { env, navigate } = setup(found);
     await openOrCreateDM(env, ['u-a'], options);
-    if (target) expect(navigate).toHaveBeenCalledWith(expect.stringContaining(`/d/${target}`), { replace: true });
+    if (target)
+      expect(navigate).toHaveBeenCalledWith(expect.stringContaining(`/d/${target}`), {
+        replace: true,
+      });
     else expect(navigate).not.toHaveBeenCalled();
   });
 

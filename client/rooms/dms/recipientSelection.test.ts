@@ -42,7 +42,10 @@ describe('recipient selection', () => {
     selection.add(person('a'));
     selection.add(pendingRecipient('new@else.test'));
     expect(openOrCreateDM).toHaveBeenCalledTimes(1);
-    expect((openOrCreateDM.mock.calls[0] as unknown as [unknown, { signal: AbortSignal }])[1].signal.aborted).toBe(true);
+    expect(
+      (openOrCreateDM.mock.calls[0] as unknown as [unknown, { signal: AbortSignal }])[1].signal
+        .aborted,
+    ).toBe(true);
     expect(store.getState().selected).toHaveLength(2);
   });
 

@@ -1,9 +1,8 @@
 import { useIsSmallScreen } from '../../../../core/navigation/screenSize';
-import { DMIndexScreen } from '../../../../rooms/dms/DMIndexScreen';
-import { DmList } from '../../../../rooms/sidebar/DmList';
+import { DMIndexScreen, SmallDMIndexScreen } from '../../../../rooms/dms/DMIndexScreen';
 
 /** Small screens show the DM list here; wider ones keep it in the side panel and offer a new DM. */
 export default function DirectMessagesScreen() {
   const small = useIsSmallScreen();
-  return small ? <DmList /> : <DMIndexScreen />;
+  return small ? <SmallDMIndexScreen /> : <DMIndexScreen />;
 }
