@@ -262,6 +262,21 @@ describe('Composer', () => {
     expect(shown()).toBe('my draft');
   });
 
+  it('a fill replaces the text with the caret at its end, once per new seq', () => {
+    const { chat, rerender } = setup({ showMentionActions: false });
+    type('old words');
+    rerender({ showMentionActions: false, fill: { text: 'Analyze these documents', seq: 1 } });
+    expect(shown()).toBe('Analyze these documents');
+    type(' now');
+    // The same seq again changes nothing; the typed text stays.
+    rerender({ showMentionActions: false, fill: { text: 'Analyze these documents', seq: 1 } });
+    expect(shown()).toBe('Analyze these documents now');
+    press('Enter');
+    expect(chat.handleSendMessage.mock.calls[0][0]).toMatchObject({
+      message: 'Analyze these documents now',
+    });
+  });
+
   describe('attachments, dictation and mentioned outsiders', { timeout: 30_000 }, () => {
     beforeEach(async () => {
       vi.useRealTimers();
