@@ -107,6 +107,14 @@ describe('search filters in the signed-in client', () => {
     expect(await page.getByTestId('search-from').innerText()).toContain('Anyone');
     expect(await page.getByTestId('search-in').innerText()).toContain('Anywhere');
     await expectSnippets('zephyr rollout alpha', 'zephyr rollout beta');
+
+    // The service follows the authors it is sent: the agent wrote none of these.
+    await page.getByTestId('search-from').click();
+    await page.getByTestId('search-from-option').filter({ hasText: 'Nimbrel' }).click();
+    await page.keyboard.press('Escape');
+    await page.getByTestId('search-empty').waitFor(LONG);
+    await page.getByTestId('search-clear').click();
+    await expectSnippets('zephyr rollout alpha', 'zephyr rollout beta');
   });
 
   it('quick search starts scoped to the open conversation and can widen to everything', async () => {
