@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { $getRoot, type LexicalEditor } from 'lexical';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { UserStore } from '../core/stores/namedStores';
 import { installMemoryStorage } from '../core/stores/testing';
 import { hasEditTaker, requestEdit } from './actions/editRequests';
 import { ComposerArea } from './ComposerArea';
+import { fakeChat, press, shown, type } from './composer/testing';
 import { EMessageRole, type MessageRecord } from './messages/messageRecord';
 import type { Conversation } from './view/useConversation';
 
@@ -28,28 +28,6 @@ function conversation(threadRootId: string | null, chat: object): Conversation {
     items: [],
     initialLastReadId: null,
   };
-}
-
-function fakeChat() {
-  return {
-    handleSendMessage: vi.fn((input: { originalMessageId: string }) => input.originalMessageId),
-    handleEditMessage: vi.fn(() => Promise.resolve(true)),
-    handleSendTypingStarted: vi.fn(),
-    handleSendTypingStopped: vi.fn(),
-  };
-}
-
-function shown(testId = 'composer-input'): string {
-  const element = screen.getByTestId(testId) as unknown as { __lexicalEditor: LexicalEditor };
-  return element.__lexicalEditor.getEditorState().read(() => $getRoot().getTextContent());
-}
-
-function press(key: string) {
-  act(() => {
-    screen
-      .getByTestId('composer-input')
-      .dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
-  });
 }
 
 beforeEach(() => {
@@ -76,13 +54,7 @@ describe('ComposerArea and the Edit action', () => {
     act(() => requestEdit('r1', null, record('42', 'second one')));
     expect(shown()).toBe('second one');
 
-    act(() => {
-      (
-        screen.getByTestId('composer-input') as unknown as { __lexicalEditor: LexicalEditor }
-      ).__lexicalEditor.update(() => $getRoot().selectEnd().insertText(' fixed'), {
-        discrete: true,
-      });
-    });
+    type(' fixed');
     press('Enter');
     expect(chat.handleEditMessage).toHaveBeenCalledTimes(1);
     expect(chat.handleEditMessage).toHaveBeenCalledWith('42', {

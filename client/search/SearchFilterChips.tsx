@@ -73,28 +73,71 @@ function ChoiceRow({
   );
 }
 
-function ChipTrigger({
+/**
+ * A filter chip and its panel: a search field over a list of choices. Closing the panel forgets
+ * the typed text.
+ */
+function ChipPanel({
+  id,
   label,
   value,
   active,
-  testId,
-  ...rest
+  placeholder,
+  text,
+  onText,
+  open,
+  onOpen,
+  loading,
+  onListScroll,
+  children,
 }: {
+  id: 'from' | 'in';
   label: string;
   value: string;
   active: boolean;
-  testId: string;
+  placeholder: string;
+  text: string;
+  onText(text: string): void;
+  open: boolean;
+  onOpen(open: boolean): void;
+  loading: boolean;
+  onListScroll?(event: UIEvent<HTMLElement>): void;
+  children: ReactNode;
 }) {
   return (
-    <button
-      type="button"
-      className={styles.chip}
-      aria-pressed={active}
-      data-testid={testId}
-      {...rest}
+    <Popover
+      open={open}
+      onOpenChange={(next) => {
+        onOpen(next);
+        if (!next) onText('');
+      }}
+      testId={`search-${id}-panel`}
+      label={label}
+      trigger={
+        <button
+          type="button"
+          className={styles.chip}
+          aria-pressed={active}
+          data-testid={`search-${id}`}
+        >
+          <span className={styles.chipLabel}>{label}</span> {value}
+        </button>
+      }
     >
-      <span className={styles.chipLabel}>{label}</span> {value}
-    </button>
+      <TextInput
+        type="search"
+        autoFocus
+        value={text}
+        placeholder={placeholder}
+        aria-label={placeholder}
+        data-testid={`search-${id}-field`}
+        onChange={(e) => onText(e.target.value)}
+      />
+      <ul className={styles.choices} onScroll={onListScroll}>
+        {children}
+      </ul>
+      {loading && <Spinner size="small" />}
+    </Popover>
   );
 }
 
@@ -156,59 +199,40 @@ function FromChip({
   const toggle = (id: string) => onChange(withAuthors(filter, toggled(chosen, id)));
 
   return (
-    <Popover
-      open={open}
-      onOpenChange={(next) => {
-        setOpen(next);
-        if (!next) setText('');
-      }}
-      testId="search-from-panel"
+    <ChipPanel
+      id="from"
       label={t('search.from')}
-      trigger={
-        <ChipTrigger
-          label={t('search.from')}
-          value={summary(
-            chosenPeople.map((p) => p.name),
-            t('search.anyone'),
-          )}
-          active={chosen.length > 0}
-          testId="search-from"
-        />
-      }
+      value={summary(
+        chosenPeople.map((p) => p.name),
+        t('search.anyone'),
+      )}
+      active={chosen.length > 0}
+      placeholder={t('search.findPeople')}
+      text={text}
+      onText={setText}
+      open={open}
+      onOpen={setOpen}
+      loading={people.isFetching}
+      onListScroll={(e) => {
+        if (nearEnd(e) && people.hasNextPage && !people.isFetchingNextPage) {
+          void people.fetchNextPage();
+        }
+      }}
     >
-      <TextInput
-        type="search"
-        autoFocus
-        value={text}
-        placeholder={t('search.findPeople')}
-        aria-label={t('search.findPeople')}
-        data-testid="search-from-field"
-        onChange={(e) => setText(e.target.value)}
-      />
-      <ul
-        className={styles.choices}
-        onScroll={(e) => {
-          if (nearEnd(e) && people.hasNextPage && !people.isFetchingNextPage) {
-            void people.fetchNextPage();
+      {rows.map((person) => (
+        <ChoiceRow
+          key={person.id}
+          chosen={chosen.includes(person.id)}
+          title={person.name}
+          subtitle={person.email}
+          leading={
+            <Avatar name={person.name} email={person.email} picture={person.picture} size="sm" />
           }
-        }}
-      >
-        {rows.map((person) => (
-          <ChoiceRow
-            key={person.id}
-            chosen={chosen.includes(person.id)}
-            title={person.name}
-            subtitle={person.email}
-            leading={
-              <Avatar name={person.name} email={person.email} picture={person.picture} size="sm" />
-            }
-            testId="search-from-option"
-            onPress={() => toggle(person.id)}
-          />
-        ))}
-      </ul>
-      {people.isFetching && <Spinner size="small" />}
-    </Popover>
+          testId="search-from-option"
+          onPress={() => toggle(person.id)}
+        />
+      ))}
+    </ChipPanel>
   );
 }
 
@@ -260,49 +284,32 @@ function InChip({
   };
 
   return (
-    <Popover
-      open={open}
-      onOpenChange={(next) => {
-        setOpen(next);
-        if (!next) setText('');
-      }}
-      testId="search-in-panel"
+    <ChipPanel
+      id="in"
       label={t('search.in')}
-      trigger={
-        <ChipTrigger
-          label={t('search.in')}
-          value={summary(
-            described.map((c) => c.name),
-            t(anyConversationKey(filter?.channelType)),
-          )}
-          active={chosen.length > 0}
-          testId="search-in"
-        />
-      }
+      value={summary(
+        described.map((c) => c.name),
+        t(anyConversationKey(filter?.channelType)),
+      )}
+      active={chosen.length > 0}
+      placeholder={t('search.findConversations')}
+      text={text}
+      onText={setText}
+      open={open}
+      onOpen={setOpen}
+      loading={found.isFetching}
     >
-      <TextInput
-        type="search"
-        autoFocus
-        value={text}
-        placeholder={t('search.findConversations')}
-        aria-label={t('search.findConversations')}
-        data-testid="search-in-field"
-        onChange={(e) => setText(e.target.value)}
-      />
-      <ul className={styles.choices}>
-        {rows.map((conversation) => (
-          <ChoiceRow
-            key={conversation.id}
-            chosen={chosen.includes(conversation.id)}
-            title={conversation.name}
-            leading={<Icon name="hash" />}
-            testId="search-in-option"
-            onPress={() => toggle(conversation)}
-          />
-        ))}
-      </ul>
-      {found.isFetching && <Spinner size="small" />}
-    </Popover>
+      {rows.map((conversation) => (
+        <ChoiceRow
+          key={conversation.id}
+          chosen={chosen.includes(conversation.id)}
+          title={conversation.name}
+          leading={<Icon name="hash" />}
+          testId="search-in-option"
+          onPress={() => toggle(conversation)}
+        />
+      ))}
+    </ChipPanel>
   );
 }
 

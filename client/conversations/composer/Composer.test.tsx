@@ -1,18 +1,12 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import {
-  $getRoot,
-  $getSelection,
-  $isRangeSelection,
-  PASTE_COMMAND,
-  type LexicalEditor,
-} from 'lexical';
+import { $getRoot, PASTE_COMMAND } from 'lexical';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DraftsStore, EnterKeyBehaviorStore, UserStore } from '../../core/stores/namedStores';
 import { startLanguage } from '../../core/i18n/languageController';
 import { installMemoryStorage } from '../../core/stores/testing';
 import { toastStore } from '../../core/ui/toastStore';
-import { Composer, type ComposerChat, type ComposerProps } from './Composer';
+import { Composer, type ComposerProps } from './Composer';
 import {
   MAX_LENGTH,
   MAX_MESSAGE_ATTACHMENT_COUNT,
@@ -21,51 +15,7 @@ import {
 } from './composerState';
 import type { RecognitionHandlers, SpeechRecognizer } from './dictation';
 import { MENTION_SEARCH_DELAY_MS } from './MentionSearch';
-
-function fakeChat() {
-  return {
-    handleSendMessage: vi.fn((input: { originalMessageId: string }) => input.originalMessageId),
-    handleEditMessage: vi.fn(() => Promise.resolve(true)),
-    handleSendTypingStarted: vi.fn(),
-    handleSendTypingStopped: vi.fn(),
-  } satisfies ComposerChat;
-}
-
-function field(): HTMLElement {
-  return screen.getByTestId('composer-input');
-}
-
-function editorOf(element: HTMLElement): LexicalEditor {
-  return (element as unknown as { __lexicalEditor: LexicalEditor }).__lexicalEditor;
-}
-
-/** Types at the caret as the editor's input handling would. */
-function type(text: string) {
-  act(() => {
-    editorOf(field()).update(
-      () => {
-        const selection = $getSelection();
-        if ($isRangeSelection(selection)) selection.insertText(text);
-        else $getRoot().selectEnd().insertText(text);
-      },
-      { discrete: true },
-    );
-  });
-}
-
-function press(key: string, modifiers: KeyboardEventInit = {}) {
-  act(() => {
-    field().dispatchEvent(
-      new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...modifiers }),
-    );
-  });
-}
-
-function shown(): string {
-  return editorOf(field())
-    .getEditorState()
-    .read(() => $getRoot().getTextContent());
-}
+import { editorOf, fakeChat, field, press, shown, type } from './testing';
 
 function setup(overrides: Partial<ComposerProps> = {}) {
   const chat = fakeChat();
