@@ -46,3 +46,20 @@ export async function submitProviderPage(page: Page, service: Service, email: st
   await page.locator('input[name="email"]').fill(email);
   await page.getByRole('button', { name: 'Continue' }).click();
 }
+
+const SITE_WAIT = { timeout: 30_000 };
+
+/** Opens the site and signs in as `email` on the stand-in's provider page. */
+export async function signInOnSite(page: Page, site: ClientSite, service: Service, email: string) {
+  await page.goto(`${site.origin}/`);
+  await page.getByTestId('login-email').click(SITE_WAIT);
+  await submitProviderPage(page, service, email);
+  await page.getByTestId('signed-in-area').waitFor(SITE_WAIT);
+}
+
+/** Opens a room and waits until its message box can send. */
+export async function openRoomPage(page: Page, site: ClientSite, roomId: string) {
+  await page.goto(`${site.origin}/r/${roomId}`);
+  await page.getByTestId('composer-input').first().waitFor(SITE_WAIT);
+  await page.locator('[data-testid="composer-send"]').first().waitFor(SITE_WAIT);
+}

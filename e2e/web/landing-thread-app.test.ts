@@ -2,7 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { signInOnSite, startWebStack, type ClientSite } from '../support/web-stack';
 
 // The home screen in the built client against the stand-in: the landing thread's box, a prompt
 // suggestion filling it, and the first message turning the landing thread into a thread of its
@@ -29,10 +29,7 @@ describe('the landing thread in the signed-in client', () => {
     ({ site, service } = await startWebStack({ seed: 'demo' }));
     browser = await launchChromium();
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-    await page.goto(`${site.origin}/`);
-    await page.getByTestId('login-email').click(LONG);
-    await submitProviderPage(page, service, 'avery@example.test');
-    await page.getByTestId('signed-in-area').waitFor(LONG);
+    await signInOnSite(page, site, service, 'avery@example.test');
   });
   afterAll(async () => {
     await browser?.close();

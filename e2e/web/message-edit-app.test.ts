@@ -2,7 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { openRoomPage, signInOnSite, startWebStack, type ClientSite } from '../support/web-stack';
 
 // Editing one's own message from its actions menu, in the built client against the stand-in: the
 // message box takes the message into edit mode, sending saves it on the service, and leaving edit
@@ -21,11 +21,7 @@ describe('editing a message in the signed-in client', () => {
   const message = (text: string) =>
     page.getByTestId('room-view').getByTestId('message').filter({ hasText: text });
 
-  async function openRoom() {
-    await page.goto(`${site.origin}/r/${PRODUCT_LAUNCH}`);
-    await field().waitFor(LONG);
-    await page.locator('[data-testid="composer-send"]').waitFor(LONG);
-  }
+  const openRoom = () => openRoomPage(page, site, PRODUCT_LAUNCH);
 
   async function chooseEdit(text: string) {
     const row = message(text).last();
@@ -39,10 +35,7 @@ describe('editing a message in the signed-in client', () => {
     ({ site, service } = await startWebStack({ seed: 'demo' }));
     browser = await launchChromium();
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-    await page.goto(`${site.origin}/`);
-    await page.getByTestId('login-email').click(LONG);
-    await submitProviderPage(page, service, 'avery@example.test');
-    await page.getByTestId('signed-in-area').waitFor(LONG);
+    await signInOnSite(page, site, service, 'avery@example.test');
   });
   afterAll(async () => {
     await browser?.close();
@@ -50,7 +43,7 @@ describe('editing a message in the signed-in client', () => {
     await service?.close();
   });
 
-  it('edits an own message through the box and keeps the edit after a reload', async () => {
+  it('edits an own message through the box, and the service keeps the edit', async () => {
     await openRoom();
     await field().click();
     await page.keyboard.type('Numbers are due friday');
@@ -68,13 +61,24 @@ describe('editing a message in the signed-in client', () => {
     expect(await editHeader().count()).toBe(0);
     expect((await field().innerText()).trim()).toBe('');
 
-    // The stand-in saved it: a fresh load shows the edited text.
-    await openRoom();
-    await message('Numbers are due friday at noon').waitFor(LONG);
+    // The stand-in saved it: a fresh window (nothing cached) shows the edited text.
+    const other = await browser.newContext();
+    try {
+      const fresh = await other.newPage();
+      await signInOnSite(fresh, site, service, 'avery@example.test');
+      await openRoomPage(fresh, site, PRODUCT_LAUNCH);
+      await fresh
+        .getByTestId('room-view')
+        .getByTestId('message')
+        .filter({ hasText: 'Numbers are due friday at noon' })
+        .waitFor(LONG);
+    } finally {
+      await other.close();
+    }
   });
 
   it('leaves edit mode with Cancel Edit and with Escape, giving the draft back', async () => {
-    await openRoom();
+    // Still in the room the first case left open.
     await field().click();
     await page.keyboard.type('half a thought');
 

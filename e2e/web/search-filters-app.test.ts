@@ -2,7 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium } from '../support/chromium';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { openRoomPage, signInOnSite, startWebStack, type ClientSite } from '../support/web-stack';
 
 // The search screen's From / In / Clear chips and the quick search box's conversation scope, in
 // the built client against the stand-in: what the chips choose is what the service is asked for,
@@ -23,8 +23,7 @@ describe('search filters in the signed-in client', () => {
   const routeFilter = () => new URL(page.url()).searchParams.get('filter');
 
   async function send(roomId: string, text: string) {
-    await page.goto(`${site.origin}/r/${roomId}`);
-    await page.locator('[data-testid="composer-send"]').waitFor(LONG);
+    await openRoomPage(page, site, roomId);
     await page.getByTestId('composer-input').click();
     await page.keyboard.type(text);
     await page.keyboard.press('Enter');
@@ -51,10 +50,7 @@ describe('search filters in the signed-in client', () => {
     page.on('request', (request) => {
       if (request.url().includes('/messages/search')) searches.push(new URL(request.url()));
     });
-    await page.goto(`${site.origin}/`);
-    await page.getByTestId('login-email').click(LONG);
-    await submitProviderPage(page, service, 'avery@example.test');
-    await page.getByTestId('signed-in-area').waitFor(LONG);
+    await signInOnSite(page, site, service, 'avery@example.test');
     await send(PRODUCT_LAUNCH, 'zephyr rollout alpha');
     await send(RESEARCH_NOTES, 'zephyr rollout beta');
   });
@@ -118,8 +114,7 @@ describe('search filters in the signed-in client', () => {
   });
 
   it('quick search starts scoped to the open conversation and can widen to everything', async () => {
-    await page.goto(`${site.origin}/r/${PRODUCT_LAUNCH}`);
-    await page.locator('[data-testid="composer-send"]').waitFor(LONG);
+    await openRoomPage(page, site, PRODUCT_LAUNCH);
     await page.keyboard.press('Control+k');
     const box = page.getByTestId('quick-search');
     await box.waitFor(LONG);
