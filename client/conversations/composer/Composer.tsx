@@ -841,7 +841,8 @@ export function Composer(props: ComposerProps) {
           aria-label={t('label')}
           aria-placeholder={placeholder}
           aria-autocomplete="list"
-          aria-expanded={suggestions !== null}
+          // A text box may not carry aria-expanded; it says that it opens a list instead.
+          aria-haspopup="listbox"
           spellCheck
           data-testid="composer-input"
         />
