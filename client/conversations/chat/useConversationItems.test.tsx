@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from '@testing-library/react';
-import { memo } from 'react';
+import { memo, useEffect } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { ephemeralLists } from '../messages/EphemeralLists';
 import type { MessageRecord } from '../messages/messageRecord';
@@ -46,6 +46,20 @@ afterEach(() => {
 });
 
 describe('conversation list hooks', () => {
+  it('shows records put into the store after it was drawn but before it listened', () => {
+    // A restored history puts its records back from an effect of the same component that runs
+    // before the list subscribes: no notice reaches the list, yet it must show them.
+    function Restoring({ ids }: { ids: string[] }) {
+      useEffect(() => {
+        for (const id of ids) roomMessageStore.set(ROOM, record(id));
+      }, [ids]);
+      const items = useConversationItems(ROOM, null, ids);
+      return <p>{items.map((item) => item.id).join(',')}</p>;
+    }
+    const view = render(<Restoring ids={['m1', 'm2']} />);
+    expect(view.container.textContent).toBe('m1,m2');
+  });
+
   it('a streamed chunk redraws its own row, not the list or other rows', () => {
     const ids = ['m1', 'm2'];
     for (const id of ids) roomMessageStore.set(ROOM, record(id));

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useSyncExternalStore } from 'react';
+import { useCallback, useMemo, useSyncExternalStore } from 'react';
 import { mergeMessages } from '../messages/mergeMessages';
 import type { MessageRecord } from '../messages/messageRecord';
 import { roomMessageStore } from '../messages/RoomMessageStore';
@@ -17,18 +17,15 @@ export function useConversationItems(
   messageIds: readonly string[],
 ): MessageRecord[] {
   const ephemeral = useEphemeralIds(roomId, threadRootId);
-  const version = useRef(0);
   const subscribe = useCallback(
-    (listener: () => void) =>
-      roomId
-        ? roomMessageStore.subscribeRoom(roomId, () => {
-            version.current++;
-            listener();
-          })
-        : () => {},
+    (listener: () => void) => (roomId ? roomMessageStore.subscribeRoom(roomId, listener) : () => {}),
     [roomId],
   );
-  const membership = useSyncExternalStore(subscribe, () => version.current);
+  // The store's own count, not one kept here: records that came before the subscription (put
+  // back from a restored history in the same commit) must count as a change too.
+  const membership = useSyncExternalStore(subscribe, () =>
+    roomId ? roomMessageStore.membershipVersion(roomId) : 0,
+  );
 
   return useMemo(() => {
     // Read again whenever records of the room come or go.

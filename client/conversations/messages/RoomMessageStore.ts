@@ -23,6 +23,7 @@ export class RoomMessageStore {
   private readonly rooms = new Map<string, Map<string, MessageRecord>>();
   private readonly recordListeners = new Map<string, Map<string, Set<RecordListener>>>();
   private readonly membershipListeners = new Map<string, Set<RoomMembershipListener>>();
+  private readonly membershipVersions = new Map<string, number>();
 
   get(roomId: string, messageId: string): MessageRecord | undefined {
     return this.rooms.get(roomId)?.get(messageId);
@@ -88,6 +89,15 @@ export class RoomMessageStore {
     };
   }
 
+  /**
+   * Moves on whenever a record of the room comes or goes. A list reads it as its snapshot, so
+   * records that arrived before it subscribed (a restored history put back into the store while
+   * the list was first drawn) are seen as a change, not missed.
+   */
+  membershipVersion(roomId: string): number {
+    return this.membershipVersions.get(roomId) ?? 0;
+  }
+
   subscribeRoom(roomId: string, listener: RoomMembershipListener): () => void {
     const set = listenersOf(this.membershipListeners, roomId);
     set.add(listener);
@@ -118,6 +128,7 @@ export class RoomMessageStore {
   }
 
   private notifyMembership(roomId: string, messageId: string, present: boolean): void {
+    this.membershipVersions.set(roomId, this.membershipVersion(roomId) + 1);
     const listeners = this.membershipListeners.get(roomId);
     if (!listeners) return;
     for (const listener of [...listeners]) listener(messageId, present);
