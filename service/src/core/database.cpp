@@ -2,6 +2,16 @@
 
 namespace nimbrel::service {
 
+namespace {
+
+// Idle copies kept per SQL text: a handler rarely nests the same statement deeper than this.
+constexpr std::size_t kIdlePerText = 4;
+// Distinct texts kept: ours are constants (a few hundred), plus batch lookups whose text varies
+// with the number of ids; past this, statements are compiled and finalized as before.
+constexpr std::size_t kMaxTexts = 2048;
+
+}  // namespace
+
 Database::Database(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
   int rc =
@@ -33,13 +43,59 @@ void Database::fail(std::string_view what) const {
                       (db_ ? sqlite3_errmsg(db_.get()) : "out of memory"));
 }
 
-Statement::Statement(Database& db, std::string_view sql) : db_(db) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
-      SQLITE_OK) {
-    db.fail("prepare");
+Statement::Statement(Database& db, std::string_view sql) : db_(db), sql_(sql) {
+  stmt_.reset(db.take_statement(sql_));
+}
+
+Statement::~Statement() {
+  if (stmt_) db_.give_back(std::move(sql_), stmt_.release());
+}
+
+sqlite3_stmt* Database::take_statement(const std::string& sql) {
+  if (auto it = idle_.find(sql); it != idle_.end() && !it->second.empty()) {
+    sqlite3_stmt* stmt = it->second.back();
+    it->second.pop_back();
+    return stmt;
   }
-  stmt_.reset(raw);
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(raw);
+    fail("prepare");
+  }
+  return raw;
+}
+
+void Database::give_back(std::string&& sql, sqlite3_stmt* stmt) noexcept {
+  // A failed step reports its error again here; the statement itself stays usable.
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  try {
+    auto it = idle_.find(sql);
+    if (it == idle_.end() && idle_.size() < kMaxTexts) {
+      it = idle_.emplace(std::move(sql), std::vector<sqlite3_stmt*>{}).first;
+    }
+    if (it != idle_.end() && it->second.size() < kIdlePerText) {
+      it->second.push_back(stmt);
+      return;
+    }
+  } catch (...) {
+    // Out of memory: the statement is simply not kept.
+  }
+  sqlite3_finalize(stmt);
+}
+
+std::size_t Database::idle_statements() const {
+  std::size_t n = 0;
+  for (const auto& [sql, list] : idle_) n += list.size();
+  return n;
+}
+
+Database::~Database() {
+  // Before the connection closes: a statement left unfinalized would keep it open.
+  for (auto& [sql, list] : idle_) {
+    for (sqlite3_stmt* stmt : list) sqlite3_finalize(stmt);
+  }
 }
 
 Statement& Statement::bind(int index, std::string_view value) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace nimbrel::service {
@@ -21,10 +22,16 @@ class DatabaseError : public std::runtime_error {
 class Database;
 
 // A prepared statement. Parameters are bound by 1-based index; SQL text is always a constant in
-// the code, never built from input.
+// the code, never built from input. The compiled statement comes from the connection's cache and
+// goes back to it, reset, when this object ends (see `Database`).
 class Statement {
  public:
   Statement(Database& db, std::string_view sql);
+  ~Statement();
+  Statement(Statement&&) noexcept = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement& operator=(Statement&&) = delete;
 
   Statement& bind(int index, std::string_view value);
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
@@ -67,14 +74,22 @@ class Statement {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
   };
   Database& db_;
+  std::string sql_;
   std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
 };
 
 // One SQLite connection in WAL mode. Not thread-safe: the service uses it from its single I/O
 // thread only.
+//
+// Compiling a statement costs more than running most of ours (a room row, a count), and a list
+// request runs a few per room, so compiled statements are kept per SQL text and reused. A
+// statement in use is never handed out twice: a nested use of the same text compiles another.
 class Database {
  public:
   explicit Database(const std::filesystem::path& file);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
 
   sqlite3* handle() const { return db_.get(); }
   // For constant SQL only (schema, pragmas, transaction control).
@@ -82,11 +97,21 @@ class Database {
   int64_t changes() const { return sqlite3_changes64(db_.get()); }
   [[noreturn]] void fail(std::string_view what) const;
 
+  // Statements compiled and waiting for reuse (for tests).
+  std::size_t idle_statements() const;
+
  private:
+  friend class Statement;
+  // An idle compiled statement for `sql`, or a newly compiled one.
+  sqlite3_stmt* take_statement(const std::string& sql);
+  // Resets `stmt` and keeps it for the next use of `sql`, or finalizes it when enough are kept.
+  void give_back(std::string&& sql, sqlite3_stmt* stmt) noexcept;
+
   struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };
   std::unique_ptr<sqlite3, Closer> db_;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle_;
 };
 
 // Commits on commit(); rolls back when destroyed otherwise (an exception in a handler).

@@ -51,12 +51,15 @@ TEST(DemoHistoryTest, RoomsHaveABelievableConversationOnce) {
   EXPECT_NE(text.find("|---|"), std::string::npos);
   EXPECT_NE(text.find("```sql"), std::string::npos);
 
-  // Every demo room has something to show, the room list's preview included.
-  Statement rooms(server.app().services().db,
-                  "SELECT COUNT(*) FROM rooms r WHERE r.last_message_id IS NOT NULL AND EXISTS"
-                  " (SELECT 1 FROM messages m WHERE m.room_id = r.id)");
-  ASSERT_TRUE(rooms.step());
-  EXPECT_EQ(rooms.column_int(0), 16);
+  // Every demo room has something to show, the room list's preview included. (The statement
+  // ends here: the restart below closes its database.)
+  {
+    Statement rooms(server.app().services().db,
+                    "SELECT COUNT(*) FROM rooms r WHERE r.last_message_id IS NOT NULL AND EXISTS"
+                    " (SELECT 1 FROM messages m WHERE m.room_id = r.id)");
+    ASSERT_TRUE(rooms.step());
+    EXPECT_EQ(rooms.column_int(0), 16);
+  }
 
   // A new message after the demo history sorts after it.
   const std::string newest = launch.messages.back().id;

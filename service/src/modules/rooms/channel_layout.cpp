@@ -29,7 +29,6 @@ constexpr SectionDefault kSections[] = {
     {"archives", "Archives"},
 };
 
-
 // The cursor names the last room of a page by its change time and id; base64url keeps it opaque
 // so clients pass it back as it came.
 std::string encode_cursor(std::string_view updated_at, std::string_view id) {
@@ -156,12 +155,12 @@ std::map<std::string, std::string, std::less<>> ChannelLayouts::preferences(
 
 std::optional<ChannelLayouts::Filed> ChannelLayouts::file(
     const Room& room, std::string_view user_id,
-    const std::map<std::string, std::string, std::less<>>& prefs) {
+    const std::map<std::string, std::string, std::less<>>& prefs, const RoomFacts* facts) {
   if (room.kind == RoomKind::live) return std::nullopt;
   // A landing room is the user's reusable empty room; it joins the lists with its first message.
   if (room.type && !room.last_message_id) return std::nullopt;
   Filed f;
-  f.record = rooms_.room_json(room, user_id);
+  f.record = rooms_.room_json(room, user_id, facts);
   if (auto* key = f.record.if_contains("original_system_key"); key && key->is_string()) {
     f.natural = std::string(key->as_string());
   }
@@ -177,9 +176,12 @@ json::object ChannelLayouts::layout(std::string_view user_id,
   ensure_sections(user_id, workspace.id);
   auto prefs = preferences(user_id, workspace.id);
 
+  // Every room of the workspace is listed: read what the records need for all of them at once.
+  auto facts = rooms_.store().facts_of(user_id, workspace.id);
   std::unordered_map<std::string, std::vector<std::pair<std::string, json::object>>> by_section;
   for (const Room& room : rooms_.store().rooms_of(user_id, workspace.id)) {
-    if (auto f = file(room, user_id, prefs)) {
+    auto known = facts.find(room.id);
+    if (auto f = file(room, user_id, prefs, known != facts.end() ? &known->second : nullptr)) {
       by_section[f->section].emplace_back(room.id, std::move(f->record));
     }
   }

@@ -63,9 +63,10 @@ class ChannelLayouts {
                                                               std::string_view workspace_id);
   void ensure_sections(std::string_view user_id, std::string_view workspace_id);
   // Nullopt for rooms the lists never show: live rooms, and a landing room before its first
-  // message.
+  // message. `facts`, when given, are the user's (see RoomStore::facts_of).
   std::optional<Filed> file(const Room& room, std::string_view user_id,
-                            const std::map<std::string, std::string, std::less<>>& prefs);
+                            const std::map<std::string, std::string, std::less<>>& prefs,
+                            const RoomFacts* facts = nullptr);
 
   RoomDirectory& rooms_;
 };

@@ -80,10 +80,11 @@ bool RoomDirectory::can_post(std::string_view room_id, std::string_view user_id)
   return room && access(*room, user_id) && workspaces_.can_post(user_id, room->workspace_id);
 }
 
-json::object RoomDirectory::room_json(const Room& room, std::string_view viewer_id) {
-  const int64_t count = store_.member_count(room.id);
-  const bool external = store_.has_external_member(room);
-  auto viewer = store_.member(room.id, viewer_id);
+json::object RoomDirectory::room_json(const Room& room, std::string_view viewer_id,
+                                      const RoomFacts* facts) {
+  const int64_t count = facts ? facts->member_count : store_.member_count(room.id);
+  const bool external = facts ? facts->has_external_member : store_.has_external_member(room);
+  auto viewer = facts ? facts->viewer : store_.member(room.id, viewer_id);
 
   json::object o;
   o["id"] = room.id;
@@ -91,7 +92,8 @@ json::object RoomDirectory::room_json(const Room& room, std::string_view viewer_
   o["name"] = room.name;
   if (room.is_dm()) {
     std::string title;
-    for (const auto& name : store_.other_member_names(room.id, viewer_id)) {
+    for (const auto& name :
+         facts ? facts->other_names : store_.other_member_names(room.id, viewer_id)) {
       if (!title.empty()) title += ", ";
       title += name;
     }

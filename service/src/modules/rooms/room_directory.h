@@ -58,8 +58,10 @@ class RoomDirectory {
   // can_read, and not blocked from posting in the room's workspace.
   bool can_post(std::string_view room_id, std::string_view user_id);
 
-  // The room record as `viewer_id` sees it (their role and read marker).
-  json::object room_json(const Room& room, std::string_view viewer_id);
+  // The room record as `viewer_id` sees it (their role and read marker). With `facts` (from
+  // RoomStore::facts_of for the same viewer) nothing more is read.
+  json::object room_json(const Room& room, std::string_view viewer_id,
+                         const RoomFacts* facts = nullptr);
   static json::object member_json(const MemberRow& row);
 
   // Creates the room (the creator owns it) and runs the room_created hooks with the first message,

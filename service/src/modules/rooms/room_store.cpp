@@ -407,6 +407,56 @@ std::vector<std::string> RoomStore::other_member_names(std::string_view room_id,
   return out;
 }
 
+std::unordered_map<std::string, RoomFacts> RoomStore::facts_of(std::string_view user_id,
+                                                               std::string_view workspace_id) {
+  // "me": the viewer's memberships in the workspace's live rooms; every query starts there.
+  static constexpr std::string_view kMine =
+      " FROM room_members me JOIN rooms r ON r.id = me.room_id"
+      " WHERE me.user_id = ?1 AND r.workspace_id = ?2 AND r.deleted_at IS NULL";
+  std::unordered_map<std::string, RoomFacts> out;
+  {
+    Statement q(db_, sql({"SELECT ", kMemberColumns,
+                          " FROM room_members m JOIN rooms r ON r.id = m.room_id"
+                          " WHERE m.user_id = ?1 AND r.workspace_id = ?2"
+                          " AND r.deleted_at IS NULL"}));
+    q.bind_all(user_id, workspace_id);
+    while (q.step()) {
+      RoomMember m = read_member(q, 0);
+      out[m.room_id].viewer = std::move(m);
+    }
+  }
+  {
+    Statement q(db_, sql({"SELECT me.room_id,"
+                          " (SELECT COUNT(*) FROM room_members c WHERE c.room_id = me.room_id)",
+                          kMine}));
+    q.bind_all(user_id, workspace_id);
+    while (q.step()) out[q.column_text(0)].member_count = q.column_int(1);
+  }
+  {
+    // The same test as has_external_member, for all rooms at once.
+    Statement q(db_, sql({"SELECT me.room_id", kMine,
+                          " AND EXISTS (SELECT 1 FROM room_members m LEFT JOIN workspace_members w"
+                          " ON w.workspace_id = r.workspace_id AND w.user_id = m.user_id"
+                          " WHERE m.room_id = me.room_id AND (w.user_id IS NULL"
+                          " OR w.status <> 'ACTIVE'"
+                          " OR w.role IN ('EXTERNAL_MEMBER', 'EXTERNAL_GUEST')))"}));
+    q.bind_all(user_id, workspace_id);
+    while (q.step()) out[q.column_text(0)].has_external_member = true;
+  }
+  {
+    Statement q(db_,
+                "SELECT me.room_id, u.name FROM room_members me JOIN rooms r ON r.id = me.room_id"
+                " JOIN room_members o ON o.room_id = me.room_id AND o.user_id <> me.user_id"
+                " JOIN users u ON u.id = o.user_id"
+                " WHERE me.user_id = ?1 AND r.workspace_id = ?2 AND r.deleted_at IS NULL"
+                " AND r.kind = 'direct_message'"
+                " ORDER BY me.room_id, u.name COLLATE NOCASE, u.id");
+    q.bind_all(user_id, workspace_id);
+    while (q.step()) out[q.column_text(0)].other_names.push_back(q.column_text(1));
+  }
+  return out;
+}
+
 void RoomStore::add_member(std::string_view room_id, std::string_view user_id,
                            std::string_view role, const std::optional<std::string>& invited_by) {
   // seq keeps the order people joined in, even within one millisecond.

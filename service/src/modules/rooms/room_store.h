@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/clock.h"
@@ -81,6 +82,16 @@ struct MemberRow {
   std::optional<RoomInvitation> invitation;
 };
 
+// What a room's list record says about its people, as seen by one viewer: read for all of the
+// viewer's rooms at once when a whole list is built.
+struct RoomFacts {
+  int64_t member_count = 0;
+  bool has_external_member = false;
+  std::optional<RoomMember> viewer;
+  // Direct messages only: the other members' names, sorted as `other_member_names` sorts them.
+  std::vector<std::string> other_names;
+};
+
 struct NewRoom {
   std::string workspace_id;
   RoomKind kind = RoomKind::thread;
@@ -138,6 +149,10 @@ class RoomStore {
   bool has_external_member(const Room& room);
   // Names of the members other than `viewer`, sorted, for a direct message's title.
   std::vector<std::string> other_member_names(std::string_view room_id, std::string_view viewer);
+  // The facts above for every room `user_id` is in within the workspace, in four queries instead
+  // of four per room.
+  std::unordered_map<std::string, RoomFacts> facts_of(std::string_view user_id,
+                                                      std::string_view workspace_id);
 
   void add_member(std::string_view room_id, std::string_view user_id, std::string_view role,
                   const std::optional<std::string>& invited_by);
