@@ -240,21 +240,30 @@ history_p99() {
   local threads=$((HISTORY_CONNECTIONS < 2 ? HISTORY_CONNECTIONS : 2))
   echo "### History: one room with $HISTORY_MESSAGES messages, pages of 50 (wrk, $threads threads, $HISTORY_CONNECTIONS connections, ${WRK_SECONDS} s; goal p99 ≤ 5 ms; load $(cut -d' ' -f1 /proc/loadavg))"
   echo
-  echo "| page | requests/s | p50 | p99 | non-2xx |"
-  echo "|---|---|---|---|---|"
-  local name query out
+  echo "| page | requests/s | p50 | p99 | non-2xx | server CPU per page |"
+  echo "|---|---|---|---|---|---|"
+  local name query out cpu_before cpu_after requests
+  local ticks
+  ticks=$(getconf CLK_TCK)
   for name in latest "half way back"; do
     if [ "$name" = latest ]; then
       query="limit=50&replies_view=true"
     else
       query="limit=50&replies_view=true&direction=before&anchor_message_id=$anchor"
     fi
+    # The service's own CPU time (user + system, clock ticks) over the run, per answered page: on
+    # a shared machine the wall-clock figures are mostly waiting for a core.
+    cpu_before=$(awk '{ print $14 + $15 }' "/proc/$demo_pid/stat")
     out=$(BENCH_METHOD=GET BENCH_PATH="/api/v1/messages/$room/history?$query" BENCH_BODY="" \
       BENCH_TOKEN=$token wrk -t"$threads" -c"$HISTORY_CONNECTIONS" -d"${WRK_SECONDS}s" --latency \
       -s bench/service/rooms.lua "http://127.0.0.1:$demo_port")
+    cpu_after=$(awk '{ print $14 + $15 }' "/proc/$demo_pid/stat")
+    requests=$(awk '$2 == "requests" && $3 == "in" { print $1 }' <<<"$out")
     echo "| $name | $(sed -n 's/^Requests\/sec: *\([0-9.]*\).*/\1/p' <<<"$out") |" \
       "$(awk '$1 == "50%" { print $2 }' <<<"$out") | $(awk '$1 == "99%" { print $2 }' <<<"$out") |" \
-      "$(awk '$1 == "non2xx" { print $2 }' <<<"$out") |"
+      "$(awk '$1 == "non2xx" { print $2 }' <<<"$out") |" \
+      "$(awk -v t="$((cpu_after - cpu_before))" -v n="${requests:-0}" -v hz="$ticks" \
+        'BEGIN { if (n > 0) printf "%.2f ms (%d pages)", t * 1000 / hz / n, n; else print "n/a" }') |"
   done
   echo
 }

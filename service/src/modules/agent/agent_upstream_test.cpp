@@ -269,6 +269,74 @@ TEST_F(AgentUpstreamTest, UpstreamFailuresBecomeTheAgentErrorAndStoreNothing) {
   EXPECT_EQ(ids_of(history(room, "direction=before&replies_view=false", owner)), asked);
 }
 
+TEST_F(AgentUpstreamTest, PlainJsonAnswersComeAsOneChunkOrAClearError) {
+  // A server that ignores "stream" answers with one JSON completion; the body, not the content
+  // type, tells it from an event stream.
+  auto whole = [](std::string content_type, std::string body) -> Reply {
+    return [content_type, body](tcp::socket& s) {
+      FakeCompletions::write(
+          s, "HTTP/1.1 200 OK\r\n" +
+                 (content_type.empty() ? "" : "Content-Type: " + content_type + "\r\n") +
+                 "Content-Length: " + std::to_string(body.size()) +
+                 "\r\nConnection: close\r\n\r\n" + body);
+    };
+  };
+  struct Case {
+    std::string name;
+    Reply reply;
+    std::string answer;          // empty: the asker gets an error instead
+    std::string error_contains;  // for an error
+  };
+  const std::vector<Case> cases{
+      {"message content",
+       whole("application/json; charset=utf-8",
+             R"({"id":"c1","object":"chat.completion","choices":[{"index":0,"message":)"
+             R"({"role":"assistant","content":"Hello **world**"},"finish_reason":"stop"}]})"),
+       "Hello **world**", ""},
+      {"text parts, no content type",
+       whole("", R"(  {"choices":[{"message":{"role":"assistant","content":)"
+                 R"([{"type":"text","text":"Hello "},{"type":"text","text":"again"}]}}]})"),
+       "Hello again", ""},
+      {"no text", whole("application/json", R"({"choices":[{"message":{"content":null}}]})"), "",
+       "without any text"},
+      {"no choices", whole("application/json", R"({"choices":[]})"), "", "without any text"},
+      {"error object", whole("application/json", R"({"error":{"message":"quota exceeded"}})"), "",
+       "quota exceeded"},
+      {"cut short", whole("application/json", R"({"choices":[{"message":)"), "", "could not read"},
+  };
+  int n = 0;
+  std::vector<std::string> stored;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.reply_with(c.reply);
+    const std::string client_id = "1-" + std::to_string(200 + n++);
+    say(*socket, room, "Question " + c.name, client_id);
+    auto events = events_until(*socket, is("status_update", "idle"));
+    stored.push_back(str(*find(events, "new_message", "user"), "id"));
+    if (!c.answer.empty()) {
+      EXPECT_EQ(shape(events), kFullAnswer);
+      const json::object* chunk = find(events, "ai_chunk_broadcast");
+      ASSERT_NE(chunk, nullptr);
+      EXPECT_EQ(str(*chunk, "content"), c.answer);
+      EXPECT_EQ(str(*find(events, "ai_complete"), "full_response"), c.answer);
+      const json::object* answer = find(events, "new_message", "assistant");
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(answer->at("content").at(0).at("text"), c.answer.c_str());
+      stored.push_back(str(*answer, "id"));
+      continue;
+    }
+    EXPECT_EQ(shape(events), (std::vector<std::string>{
+                                 "message_accepted", "new_message:user", "status_update:pending",
+                                 "status_update:thinking", "error", "status_update:idle"}));
+    const json::object* error = find(events, "error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(str(*error, "code"), "agent_error");
+    EXPECT_NE(str(*error, "error").find(c.error_contains), std::string::npos) << *error;
+  }
+  // Answers were stored only where there was text.
+  EXPECT_EQ(ids_of(history(room, "direction=before&replies_view=false", owner)), stored);
+}
+
 TEST_F(AgentUpstreamTest, CancelClosesTheUpstreamRequest) {
   auto closed = std::make_shared<std::promise<void>>();
   fake.reply_with([closed](tcp::socket& s) {

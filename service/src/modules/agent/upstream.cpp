@@ -24,6 +24,7 @@ constexpr std::size_t kMaxErrorText = 200;
 // A key file is a line or two; anything bigger is the wrong file.
 constexpr std::uintmax_t kMaxKeyFileBytes = 16 * 1024;
 constexpr std::string_view kUnreadable = "The agent sent an answer it could not read";
+constexpr std::string_view kNoText = "The agent answered without any text";
 
 std::string trim(std::string_view s) {
   auto b = s.find_first_not_of(" \t\r\n");
@@ -96,6 +97,44 @@ std::string error_message(std::string_view body) {
   if (!e || !e->is_string()) return {};
   std::string text(e->as_string());
   if (text.size() > kMaxErrorText) text = text.substr(0, kMaxErrorText) + "\u2026";
+  return text;
+}
+
+// The text of a whole (not streamed) chat completion: the first choice's message content, as one
+// string or as text parts. Throws UpstreamError when it carries an error, cannot be read or has no
+// text.
+std::string whole_completion_text(std::string_view body) {
+  boost::system::error_code ec;
+  json::value v = json::parse(body, ec);
+  if (ec || !v.is_object()) throw UpstreamError(std::string(kUnreadable));
+  const json::object& o = v.as_object();
+  if (o.contains("error")) {
+    std::string text = error_message(body);
+    throw UpstreamError(text.empty() ? "The agent failed while answering"
+                                     : "The agent failed while answering: " + text);
+  }
+  const json::value* choices = o.if_contains("choices");
+  const json::object* first = choices && choices->is_array() && !choices->as_array().empty()
+                                  ? choices->as_array().front().if_object()
+                                  : nullptr;
+  const json::value* message = first ? first->if_contains("message") : nullptr;
+  const json::value* content =
+      message && message->is_object() ? message->as_object().if_contains("content") : nullptr;
+  std::string text;
+  if (content && content->is_string()) {
+    text = content->as_string();
+  } else if (content && content->is_array()) {
+    for (const auto& part : content->as_array()) {
+      const json::object* p = part.if_object();
+      const json::value* t = p ? p->if_contains("text") : nullptr;
+      if (t && t->is_string()) text += t->as_string();
+    }
+  } else if (content && !content->is_null()) {
+    throw UpstreamError(std::string(kUnreadable));
+  }
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    throw UpstreamError(std::string(kNoText));
+  }
   return text;
 }
 
@@ -256,6 +295,11 @@ asio::awaitable<std::string> exchange(Stream& stream, beast::tcp_stream& lowest,
   const unsigned status = parser.get().result_int();
   const bool ok = status >= 200 && status < 300;
 
+  // Some servers ignore "stream" and answer with one plain JSON completion. An event stream never
+  // starts with "{", so the first byte of the body tells the two apart whatever the content type.
+  enum class Form { unknown, events, whole };
+  Form form = Form::unknown;
+  std::string whole;
   CompletionStreamDecoder decoder;
   std::string answer;
   std::string error_body;
@@ -278,8 +322,15 @@ asio::awaitable<std::string> exchange(Stream& stream, beast::tcp_stream& lowest,
       if (ec || error_body.size() >= kMaxErrorBody) break;
       continue;
     }
-    if (got > 0) {
-      std::string added = decoder.feed(std::string_view(chunk, got));
+    const std::string_view bytes(chunk, got);
+    if (form == Form::unknown) {
+      const auto first = bytes.find_first_not_of(" \t\r\n");
+      if (first != std::string_view::npos) form = bytes[first] == '{' ? Form::whole : Form::events;
+    }
+    if (form == Form::whole) {
+      whole.append(bytes);  // bounded by the parser's body limit
+    } else if (got > 0) {
+      std::string added = decoder.feed(bytes);
       if (!added.empty()) {
         answer += added;
         on_text(answer);
@@ -293,6 +344,11 @@ asio::awaitable<std::string> exchange(Stream& stream, beast::tcp_stream& lowest,
     std::string text = error_message(error_body);
     throw UpstreamError("The agent service answered HTTP " + std::to_string(status) +
                         (text.empty() ? "" : ": " + text));
+  }
+  if (form == Form::whole) {
+    answer = whole_completion_text(whole);
+    on_text(answer);
+    co_return answer;
   }
   std::string last = decoder.finish();
   if (!last.empty()) {

@@ -51,6 +51,34 @@ json::object Conversation::reply_metadata_json(const ReplySummary& s) const {
 }
 
 json::object Conversation::record_json(const Message& m) {
+  std::optional<ReplySummary> summary;
+  if (!m.thread_root_id) summary = store_.reply_summary(m.room_id, m.id);
+  return build_record(m, m.deleted_at ? json::object{} : reactions_.map(m.id),
+                      summary && summary->total_reply_count > 0 ? &*summary : nullptr);
+}
+
+json::array Conversation::records_json(std::string_view room_id,
+                                       const std::vector<Message>& messages) {
+  std::vector<std::string> roots, live;
+  for (const auto& m : messages) {
+    if (!m.thread_root_id) roots.push_back(m.id);
+    if (!m.deleted_at) live.push_back(m.id);
+  }
+  auto summaries = store_.reply_summaries(room_id, roots);
+  auto reactions = reactions_.maps(live);
+  json::array out;
+  out.reserve(messages.size());
+  for (const auto& m : messages) {
+    auto r = m.deleted_at ? reactions.end() : reactions.find(m.id);
+    auto s = m.thread_root_id ? summaries.end() : summaries.find(m.id);
+    out.push_back(build_record(m, r == reactions.end() ? json::object{} : std::move(r->second),
+                               s == summaries.end() ? nullptr : &s->second));
+  }
+  return out;
+}
+
+json::object Conversation::build_record(const Message& m, json::object reactions,
+                                        const ReplySummary* summary) {
   json::object o;
   o["id"] = m.id;
   o["role"] = m.role;
@@ -84,11 +112,8 @@ json::object Conversation::record_json(const Message& m) {
   if (m.thread_root_preview) o["thread_root_preview"] = *m.thread_root_preview;
   o["is_broadcast"] = m.is_broadcast;
   if (m.grounding_metadata) o["grounding_metadata"] = *m.grounding_metadata;
-  o["reactions"] = m.deleted_at ? json::object{} : reactions_.map(m.id);
-  if (!m.thread_root_id) {
-    ReplySummary summary = store_.reply_summary(m.room_id, m.id);
-    if (summary.total_reply_count > 0) o["reply_metadata"] = reply_metadata_json(summary);
-  }
+  o["reactions"] = std::move(reactions);
+  if (summary) o["reply_metadata"] = reply_metadata_json(*summary);
   return o;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/services.h"
 #include "modules/messages/message_store.h"
@@ -31,6 +32,9 @@ class Conversation {
   // The message record of history pages and "new_message". A deleted message keeps its place
   // with `is_deleted` and no content.
   json::object record_json(const Message& message);
+  // The records of a page of one room: the reactions and reply summaries of all of them are read
+  // in one query each, so a page costs the same few queries whatever its length.
+  json::array records_json(std::string_view room_id, const std::vector<Message>& messages);
   json::object reply_metadata_json(const ReplySummary& summary) const;
 
   // Sends one chat event to every subscriber of the room (but `except`).
@@ -55,6 +59,9 @@ class Conversation {
 
  private:
   const UserRecord* user(const std::string& id);
+  // `summary` only for a room-level message with live replies.
+  json::object build_record(const Message& message, json::object reactions,
+                            const ReplySummary* summary);
 
   Services& services_;
   rooms::RoomDirectory& rooms_;

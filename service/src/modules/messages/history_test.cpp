@@ -5,10 +5,12 @@
 
 #include "modules/messages/message_store.h"
 #include "modules/messages/messages_test_support.h"
+#include "modules/messages/reaction_store.h"
 
 namespace nimbrel::service::messages {
 namespace {
 
+using rooms::testing::Person;
 using testing::HttpClient;
 using testing::HttpResult;
 using testing::MessagesFixture;
@@ -198,6 +200,90 @@ TEST_F(HistoryTest, DeletedRootsStayOnlyForTheirHumanReplies) {
   EXPECT_EQ(kept.at("is_deleted"), true);
   EXPECT_TRUE(kept.at("content").as_array().empty());
   EXPECT_EQ(ids_of(history(room, "replies_view=true&include_deleted=true", owner)).size(), 3u);
+}
+
+// A page reads the reactions and reply summaries of all its records at once: each record must
+// come out exactly as it does alone, and no root's summary or reactions may land on another.
+TEST_F(HistoryTest, PageRecordsMatchTheRecordsAlone) {
+  std::string room = create_room(owner);
+  MessageStore store(services().db, services().clock);
+  ReactionStore reactions(services().db);
+  auto reply = [&](const std::string& root, const Person& who) {
+    Message r;
+    r.thread_root_id = root;
+    r.user_id = who.id;
+    return put(room, r);
+  };
+  Message m;
+  const std::string busy = put(room, m);
+  // Six people, one of them twice, and the agent: seven participants, five faces.
+  std::string last_reply;
+  for (const Person* p : {&admin, &member, &admin, &owner, &member2, &guest})
+    last_reply = reply(busy, *p);
+  Message answer;
+  answer.role = std::string(kRoleAssistant);
+  answer.thread_root_id = busy;
+  answer.triggering_message_id = last_reply;
+  put(room, answer);
+  reply(busy, external);
+  const std::string quiet = put(room, m);
+  const std::string emptied = put(room, m);
+  store.mark_deleted(reply(emptied, member));
+  const std::string deleted = put(room, m);
+  reply(deleted, member);
+  store.mark_deleted(deleted);
+  const std::string later = put(room, m);
+  reply(later, guest);
+
+  const std::string at = iso8601(services().clock.now());
+  reactions.add(busy, "👍", member.id, at);
+  reactions.add(busy, "🎉", owner.id, at);
+  reactions.add(busy, "🎉", admin.id, at);
+  reactions.add(quiet, "👀", owner.id, at);
+  reactions.add(deleted, "👍", owner.id, at);
+
+  json::object page = history(room, "replies_view=true", owner);
+  ASSERT_EQ(ids_of(page), (std::vector<std::string>{busy, quiet, emptied, deleted, later}));
+  const auto& records = page.at("conversation").at("messages").as_array();
+
+  struct Expected {
+    int64_t replies;  // 0: no reply summary
+    std::vector<std::string> faces;
+    int64_t participants;
+    std::vector<std::string> emojis;  // in the record's order
+  };
+  const std::vector<Expected> expected{
+      {8, {admin.id, member.id, owner.id, member2.id, guest.id}, 7, {"🎉", "👍"}},
+      {0, {}, 0, {"👀"}},
+      {0, {}, 0, {}},
+      {1, {member.id}, 1, {}},
+      {1, {guest.id}, 1, {}},
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i));
+    const auto& record = records.at(i).as_object();
+    const Expected& want = expected[i];
+    std::vector<std::string> emojis;
+    for (const auto& [emoji, _] : record.at("reactions").as_object()) emojis.emplace_back(emoji);
+    EXPECT_EQ(emojis, want.emojis);
+    if (want.replies == 0) {
+      EXPECT_FALSE(record.contains("reply_metadata"));
+    } else {
+      const auto& meta = record.at("reply_metadata");
+      EXPECT_EQ(meta.at("total_reply_count"), want.replies);
+      EXPECT_EQ(meta.at("unique_participant_count"), want.participants);
+      std::vector<std::string> faces;
+      for (const auto& id : meta.at("first_participant_ids").as_array())
+        faces.emplace_back(id.as_string());
+      EXPECT_EQ(faces, want.faces);
+    }
+    // Byte for byte what the message alone gives (a deleted one is not served alone).
+    if (record.at("is_deleted") == false) {
+      HttpResult alone = get("/api/v1/messages/" + room + "/" + ids_of(page).at(i), owner);
+      ASSERT_EQ(alone.status, 200) << alone.body;
+      EXPECT_EQ(json::serialize(record), json::serialize(alone.json().at("message")));
+    }
+  }
 }
 
 TEST_F(HistoryTest, IdsStayAboveStoredOnesAfterARestart) {

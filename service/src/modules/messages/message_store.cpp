@@ -211,24 +211,44 @@ Page MessageStore::page(const HistoryScope& scope, Direction direction,
 }
 
 ReplySummary MessageStore::reply_summary(std::string_view room_id, std::string_view root_id) {
+  auto summaries = reply_summaries(room_id, {std::string(root_id)});
+  auto it = summaries.find(root_id);
+  return it == summaries.end() ? ReplySummary{} : std::move(it->second);
+}
+
+std::map<std::string, ReplySummary, std::less<>> MessageStore::reply_summaries(
+    std::string_view room_id, const std::vector<std::string>& root_ids) {
+  std::map<std::string, ReplySummary, std::less<>> out;
+  if (root_ids.empty()) return out;
+  json::array ids;
+  for (const auto& id : root_ids) ids.emplace_back(id);
   Statement q(db_,
-              "SELECT role, user_id, created_at FROM messages WHERE room_id = ? AND"
-              " thread_root_id = ? AND deleted_at IS NULL ORDER BY id");
-  q.bind_all(room_id, root_id);
-  ReplySummary s;
+              "SELECT thread_root_id, role, user_id, created_at FROM messages WHERE room_id = ?"
+              " AND thread_root_id IN (SELECT value FROM json_each(?)) AND deleted_at IS NULL"
+              " ORDER BY thread_root_id, id");
+  q.bind_all(room_id, json::serialize(ids));
+  // Rows come grouped by root, each root's replies oldest first.
+  std::string current;
+  ReplySummary* s = nullptr;
   std::set<std::string> seen;
   while (q.step()) {
-    ++s.total_reply_count;
-    std::string author =
-        q.column_text(0) == kRoleAssistant ? std::string(kAgentUserId) : q.column_text(1);
-    if (seen.insert(author).second) {
-      ++s.unique_participant_count;
-      // Enough faces for a reply summary.
-      if (s.first_participant_ids.size() < 5) s.first_participant_ids.push_back(author);
+    std::string root = q.column_text(0);
+    if (!s || root != current) {
+      current = root;
+      s = &out[std::move(root)];
+      seen.clear();
     }
-    s.last_activity_at = q.column_text(2);
+    ++s->total_reply_count;
+    std::string author =
+        q.column_text(1) == kRoleAssistant ? std::string(kAgentUserId) : q.column_text(2);
+    if (seen.insert(author).second) {
+      ++s->unique_participant_count;
+      // Enough faces for a reply summary.
+      if (s->first_participant_ids.size() < 5) s->first_participant_ids.push_back(author);
+    }
+    s->last_activity_at = q.column_text(3);
   }
-  return s;
+  return out;
 }
 
 bool MessageStore::has_human_replies(std::string_view room_id, std::string_view root_id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ class MessageStore {
   Page page(const HistoryScope& scope, Direction direction,
             const std::optional<std::string>& anchor, int64_t limit);
   ReplySummary reply_summary(std::string_view room_id, std::string_view root_id);
+  // The summaries of many roots of one room in one query (a history page's), keyed by root id;
+  // a root without live replies has no entry.
+  std::map<std::string, ReplySummary, std::less<>> reply_summaries(
+      std::string_view room_id, const std::vector<std::string>& root_ids);
   // Whether a live message by a person replies to the root (a deleted root with such replies
   // stays in its history).
   bool has_human_replies(std::string_view room_id, std::string_view root_id);

@@ -78,10 +78,9 @@ std::optional<std::string> page_anchor(const RequestContext& ctx) {
   return v;
 }
 
-json::object page_json(Conversation& c, const Page& page, json::object conversation) {
-  json::array list;
-  for (const auto& m : page.messages) list.push_back(c.record_json(m));
-  conversation["messages"] = std::move(list);
+json::object page_json(Conversation& c, std::string_view room_id, const Page& page,
+                       json::object conversation) {
+  conversation["messages"] = c.records_json(room_id, page.messages);
   json::object body{{"success", true}, {"conversation", std::move(conversation)}};
   if (page.next_before) body["next_before_message_id"] = *page.next_before;
   if (page.next_after) body["next_after_message_id"] = *page.next_after;
@@ -97,7 +96,7 @@ void register_history_routes(Router& router, MessagesArea& area) {
     HistoryScope scope{actor.room.id, std::nullopt, flag(ctx, "replies_view"),
                        flag(ctx, "include_deleted")};
     Page page = c.store().page(scope, page_direction(ctx), page_anchor(ctx), page_limit(ctx));
-    return json_ok(page_json(c, page, {}));
+    return json_ok(page_json(c, actor.room.id, page, {}));
   });
 
   router.get("/api/messages/{room_id}/replies/{root_id}/history", [&c](RequestContext& ctx) {
@@ -116,7 +115,8 @@ void register_history_routes(Router& router, MessagesArea& area) {
     root_json["reply_membership"] =
         json::object{{"last_read_message_id", marker ? json::value(*marker) : json::value()},
                      {"notification_level", reply_notification_level(c, actor, *root)}};
-    return json_ok(page_json(c, page, {{"reply_root_message", std::move(root_json)}}));
+    return json_ok(
+        page_json(c, actor.room.id, page, {{"reply_root_message", std::move(root_json)}}));
   });
 
   router.get("/api/messages/{room_id}/{message_id}", [&c](RequestContext& ctx) {

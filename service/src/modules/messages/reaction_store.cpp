@@ -39,20 +39,31 @@ bool ReactionStore::has_emoji(std::string_view message_id, std::string_view emoj
 }
 
 json::object ReactionStore::map(std::string_view message_id) {
+  auto all = maps({std::string(message_id)});
+  auto it = all.find(message_id);
+  return it == all.end() ? json::object{} : std::move(it->second);
+}
+
+std::map<std::string, json::object, std::less<>> ReactionStore::maps(
+    const std::vector<std::string>& message_ids) {
+  std::map<std::string, json::object, std::less<>> out;
+  if (message_ids.empty()) return out;
+  json::array ids;
+  for (const auto& id : message_ids) ids.emplace_back(id);
   Statement q(db_,
-              "SELECT emoji, user_id FROM message_reactions WHERE message_id = ?"
-              " ORDER BY (SELECT COUNT(*) FROM message_reactions c WHERE c.message_id ="
+              "SELECT message_id, emoji, user_id FROM message_reactions"
+              " WHERE message_id IN (SELECT value FROM json_each(?))"
+              " ORDER BY message_id, (SELECT COUNT(*) FROM message_reactions c WHERE c.message_id ="
               " message_reactions.message_id AND c.emoji = message_reactions.emoji) DESC,"
               " (SELECT MIN(seq) FROM message_reactions f WHERE f.message_id ="
               " message_reactions.message_id AND f.emoji = message_reactions.emoji), seq");
-  q.bind_all(message_id);
-  json::object out;
+  q.bind_all(json::serialize(ids));
   while (q.step()) {
-    std::string emoji = q.column_text(0);
-    json::value& entry = out[emoji];
+    json::object& reactions = out[q.column_text(0)];
+    json::value& entry = reactions[q.column_text(1)];
     if (!entry.is_object()) entry = json::object{{"count", 0}, {"users", json::array{}}};
     auto& o = entry.as_object();
-    o["users"].as_array().emplace_back(q.column_text(1));
+    o["users"].as_array().emplace_back(q.column_text(2));
     o["count"] = static_cast<int64_t>(o["users"].as_array().size());
   }
   return out;

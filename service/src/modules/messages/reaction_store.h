@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database.h"
 #include "core/net.h"
@@ -27,6 +29,10 @@ class ReactionStore {
   bool has_emoji(std::string_view message_id, std::string_view emoji);
   // emoji → {count, users}, the largest count first (ties by the first reaction's time).
   json::object map(std::string_view message_id);
+  // The maps of many messages in one query (a history page's), keyed by message id; a message
+  // without reactions has no entry.
+  std::map<std::string, json::object, std::less<>> maps(
+      const std::vector<std::string>& message_ids);
   void remove_all(std::string_view message_id);
 
  private:

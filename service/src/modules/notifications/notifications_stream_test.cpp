@@ -289,6 +289,28 @@ TEST_F(NotificationStream, RoomWritesAndInvitationsChangeTheRightLists) {
   EXPECT_EQ(inv.at("meta").at("workspace_name"), "Acme");
 }
 
+TEST_F(NotificationStream, JoiningOrLeavingAThreadChangesEveryMembersLayout) {
+  std::string thread = create_room(owner, "draft", /*thread=*/true);
+  std::string channel = create_room(owner, "general");
+  auto owners = open(owner);
+  auto members = open(member);
+  auto others = open(member2);
+  // The thread's only member had it as private; a second member makes it shared for both.
+  add(thread, owner, member, "MEMBER");
+  for (StreamReader* r : {owners.get(), members.get()}) {
+    EXPECT_EQ(payload_of(*r, "channel_layout_changed").at("workspace_id"), workspace_id.c_str());
+  }
+  // Leaving makes it private again for the one who stays.
+  ASSERT_EQ(send(http::verb::delete_, room_path(thread, "/members/" + member.id), owner).status,
+            200);
+  EXPECT_EQ(payload_of(*owners, "channel_layout_changed").at("workspace_id"), workspace_id.c_str());
+  // A channel's entry does not follow its members: only the one added hears of it.
+  add(channel, owner, member2, "MEMBER");
+  EXPECT_EQ(payload_of(*others, "channel_layout_changed").at("workspace_id"), workspace_id.c_str());
+  switch_("/__test/notifications/publish", {{"user_id", owner.id}, {"event", "dms_changed"}});
+  EXPECT_EQ(owners->next_real()->name, "dms_changed");
+}
+
 TEST(MentionMarkup, NamesThePeopleLinked) {
   const std::string a = "0b8e8f0e-1111-4222-8333-444455556666";
   const std::string b = "1b8e8f0e-1111-4222-8333-444455556666";

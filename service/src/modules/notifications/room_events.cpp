@@ -23,6 +23,20 @@ void tell(Services& services, const rooms::Room& room, const std::vector<std::st
   for (const auto& user : users) services.publish_user_event(user, list_event(room), data);
 }
 
+// Who hears that `user` joined or left: that person, and for threads and DMs everyone in the room,
+// whose entries follow its membership too: a thread is private until a second member joins and
+// external once an outsider does, and a DM is titled by the others' names. A channel's entry does
+// not change with its members, so its other members are not told.
+std::vector<std::string> concerned(rooms::RoomDirectory& rooms, const rooms::Room& room,
+                                   const std::string& user) {
+  std::vector<std::string> out{user};
+  if (room.kind != rooms::RoomKind::thread && !room.is_dm()) return out;
+  for (auto& id : rooms.store().member_ids(room.id)) {
+    if (id != user) out.push_back(std::move(id));
+  }
+  return out;
+}
+
 }  // namespace
 
 void announce_room_writes(Services& services) {
@@ -39,12 +53,13 @@ void announce_room_writes(Services& services) {
       [&services](const rooms::Room& room, const std::vector<std::string>& member_ids) {
         tell(services, room, member_ids);
       });
-  hooks.member_removed.push_back([&services](const rooms::Room& room, const std::string& user) {
-    tell(services, room, {user});
-  });
+  hooks.member_removed.push_back(
+      [&services, &rooms](const rooms::Room& room, const std::string& user) {
+        tell(services, room, concerned(rooms, room, user));
+      });
   hooks.member_added.push_back([&services, &rooms](const rooms::Room& room,
                                                    const std::string& user) {
-    tell(services, room, {user});
+    tell(services, room, concerned(rooms, room, user));
     auto member = rooms.store().member(room.id, user);
     if (!member || !member->invited_by || *member->invited_by == user || room.is_dm()) return;
     auto adder = services.users.find_by_id(*member->invited_by);

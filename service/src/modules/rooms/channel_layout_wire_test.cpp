@@ -15,10 +15,12 @@ namespace {
 class ChannelLayoutWire : public RoomsFixture {
  protected:
   ChannelLayoutWire() {
+    // List events name their workspace; others (a new notification) carry none.
     services().publish_user_event = [this](std::string_view user, std::string_view event,
                                            const json::object& data) {
-      events.push_back(std::string(user) + " " + std::string(event) + " " +
-                       std::string(data.at("workspace_id").as_string()));
+      const auto* ws = data.if_contains("workspace_id");
+      events.push_back(std::string(user) + " " + std::string(event) +
+                       (ws && ws->is_string() ? " " + std::string(ws->as_string()) : ""));
     };
   }
 

@@ -204,6 +204,7 @@ const ChatCommand* RoomDirectory::chat_command(std::string_view name) const {
 }
 
 void RoomDirectory::log_hook_failure(const std::exception& e) {
+  ++hook_failures_;
   services_.log(std::string("rooms: a hook failed: ") + e.what());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,6 +106,10 @@ class RoomDirectory {
     std::vector<std::function<void(const SeededRoom&)>> seed_history;
   } hooks;
 
+  // Hooks that threw since the start. A failing hook only shows in the log, so tests check this
+  // stays at zero.
+  int hook_failures() const { return hook_failures_; }
+
   template <typename List, typename... Args>
   void run_hooks(const List& list, const Args&... args) {
     for (const auto& hook : list) {
@@ -123,6 +128,7 @@ class RoomDirectory {
   RoomStore store_;
   workspaces::WorkspaceStore workspaces_;
   std::map<std::string, ChatCommand, std::less<>> chat_commands_;
+  std::atomic<int> hook_failures_ = 0;  // read from test threads
 };
 
 // The directory of a running service; throws std::logic_error before the rooms module registered.

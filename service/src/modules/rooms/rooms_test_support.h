@@ -59,6 +59,11 @@ class RoomsFixture : public ::testing::Test {
     return p;
   }
 
+  // A hook that throws is only logged by the service; here it fails the test that set it off.
+  void TearDown() override {
+    EXPECT_EQ(directory(services()).hook_failures(), 0) << "a room hook threw; see the log";
+  }
+
   Services& services() { return server.app().services(); }
   RoomStore& store() { return directory(services()).store(); }
 
