@@ -267,8 +267,11 @@ describe('conversation list', () => {
       await expect
         .poll(() => rowIds().then((ids) => ids.includes(messageId(COUNT - 51))), LONG)
         .toBe(true);
-      await page.waitForTimeout(300);
-      expect(Math.abs((await topOf(page.locator(`[data-item-id="${id}"]`))) - y)).toBeLessThan(4);
+      // The list measures the new rows over a few frames (longer on a busy machine); a row that
+      // was pushed away stays away, so waiting for it to settle still catches a jump.
+      await expect
+        .poll(async () => Math.abs((await topOf(page.locator(`[data-item-id="${id}"]`))) - y), LONG)
+        .toBeLessThan(4);
     } finally {
       olderPages.release();
     }
