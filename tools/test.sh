@@ -72,7 +72,8 @@ case "$what" in
     native >build/test-native.log 2>&1 &
     native_pid=$!
     failed=()
-    client || failed+=(client)
+    # The client's output is kept too, so its failures can be named again in the last lines.
+    client 2>&1 | tee build/test-client.log || failed+=(client)
     e2e || failed+=(e2e)
     # The native log is shown whole only when it failed, so the others' failure summaries stay in
     # the last lines CI keeps.
@@ -83,6 +84,11 @@ case "$what" in
       failed+=(native)
       echo "== native unit tests (log of the background run):"
       cat build/test-native.log
+    fi
+    if [[ " ${failed[*]} " == *" client "* ]]; then
+      echo "== client failures:"
+      sed 's/\x1b\[[0-9;]*m//g' build/test-client.log |
+        grep -E '^ FAIL |Counterexample|^(src|client|e2e)/.*error|error  |Test Files |Tests  ' | head -n 40 || true
     fi
     if ((${#failed[@]})); then
       echo "== FAILED: ${failed[*]} (see each suite's output above)"

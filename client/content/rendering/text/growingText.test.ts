@@ -88,7 +88,11 @@ describe('preparing a growing answer from its finished blocks', () => {
           expectSameAsWhole(pieces.join('\n\n'), steps);
         },
       ),
-      { numRuns: 300 },
+      {
+        numRuns: 300,
+        // A removed tag right after a closed code block once left a stray blank paragraph.
+        examples: [[['> quoted', '# Title', '```\ncode\n```', '<div>', '- item'], 11]],
+      },
     );
   });
 

@@ -1,5 +1,5 @@
 import type { CitationNumbering } from './citations';
-import { findFencedBlocks } from './fences';
+import { findFencedBlocks, type FenceBlock } from './fences';
 import { prepareMessageText, type PreparedMessageText } from './prepareMessageText';
 import type { Segment } from './splitSegments';
 
@@ -29,10 +29,10 @@ const DISPLAY_MATH_LINE = /^[ \t]*\$\$[ \t]*$/gm;
  * Whether nothing open in `head` can reach past its end, and cleaning cannot leave its last line
  * blank (a removed tag would join the blank lines around it).
  */
-function closedHead(head: string): boolean {
+function closedHead(head: string, fences: readonly FenceBlock[]): boolean {
   const lastOpen = head.lastIndexOf('<');
   if (lastOpen > head.lastIndexOf('>') || lastOpen > head.lastIndexOf('\n')) return false;
-  if (findFencedBlocks(head).some((block) => !block.closed)) return false;
+  if (fences.some((block) => !block.closed)) return false;
   return ((head.match(DISPLAY_MATH_LINE)?.length ?? 0) & 1) === 0;
 }
 
@@ -52,16 +52,35 @@ function lastBlockStart(content: string, from: number): number {
     // The block that starts there must have its first line whole.
     const lineEnd = content.indexOf('\n', next);
     if (lineEnd !== -1 && !CONTINUES.test(content.slice(next, lineEnd))) {
-      if (closedHead(content.slice(0, blank))) return blank;
+      const head = content.slice(0, blank);
+      const fences = findFencedBlocks(head);
+      if (closedHead(head, fences)) {
+        // A closing fence line owns its newline in the whole text; left to the tail, that newline
+        // would join the blank lines after it (and a removed tag there) into a longer run.
+        return fences.at(-1)?.end === blank ? blank + 1 : blank;
+      }
     }
     at = blank;
   }
 }
 
-/** Joins segments prepared separately: Markdown meeting Markdown is one segment, as whole. */
+/**
+ * Joins segments prepared separately as the whole text would have them: Markdown meeting Markdown
+ * is one segment, and a stretch that cleaned to blank lines after code or a table is dropped (only
+ * a text of nothing else keeps its blank segment).
+ */
 function joinSegments(head: readonly Segment[], tail: readonly Segment[]): Segment[] {
   const last = head.at(-1);
   const first = tail[0];
+  if (
+    last &&
+    last.type !== 'markdown' &&
+    tail.length === 1 &&
+    first.type === 'markdown' &&
+    first.content.trim() === ''
+  ) {
+    return [...head];
+  }
   if (last?.type === 'markdown' && first?.type === 'markdown') {
     return [
       ...head.slice(0, -1),
