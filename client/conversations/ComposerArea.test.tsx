@@ -1,11 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { UserStore } from '../core/stores/namedStores';
-import { installMemoryStorage } from '../core/stores/testing';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, it } from 'vitest';
 import { hasEditTaker, requestEdit } from './actions/editRequests';
 import { ComposerArea } from './ComposerArea';
-import { fakeChat, press, shown, type } from './composer/testing';
+import { fakeChat, press, shown, type, composerTestEnvironment } from './composer/testing';
 import { EMessageRole, type MessageRecord } from './messages/messageRecord';
 import type { Conversation } from './view/useConversation';
 
@@ -30,15 +28,7 @@ function conversation(threadRootId: string | null, chat: object): Conversation {
   };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  installMemoryStorage();
-  UserStore.set({ id: 'me' });
-});
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+composerTestEnvironment();
 
 describe('ComposerArea and the Edit action', () => {
   it('takes an Edit request into edit mode, saves through the controller, and leaves it', () => {

@@ -236,19 +236,22 @@ function FromChip({
   );
 }
 
+function describeConversation(room: Room): ChosenConversation {
+  const described = toChannelSearchResult(room);
+  return {
+    id: room.id,
+    name: getRoomDisplayName(room),
+    channelType: described.channelType,
+    memberCount: described.memberCount,
+  };
+}
+
 /** Chosen conversations described by their room records; one that cannot be is a "Channel". */
 export function useChosenConversations(ids: readonly string[], fallbackName: string) {
   const metas = useQueries({ queries: ids.map((id) => roomMetaQuery(id)) });
   return ids.map((id, i): ChosenConversation => {
     const room = metas[i]?.data as Room | undefined;
-    if (!room) return { id, name: fallbackName };
-    const described = toChannelSearchResult(room);
-    return {
-      id,
-      name: getRoomDisplayName(room),
-      channelType: described.channelType,
-      memberCount: described.memberCount,
-    };
+    return room ? { ...describeConversation(room), id } : { id, name: fallbackName };
   });
 }
 
@@ -268,15 +271,7 @@ function InChip({
   const chosen = chosenIds(filter, 'channelIds');
   const described = useChosenConversations(chosen, t('search.channelType'));
   const found = useSearchChannels(open ? text : '', filter?.channelType);
-  const results: ChosenConversation[] = (found.data ?? []).map((room) => {
-    const r = toChannelSearchResult(room);
-    return {
-      id: room.id,
-      name: getRoomDisplayName(room),
-      channelType: r.channelType,
-      memberCount: r.memberCount,
-    };
-  });
+  const results = (found.data ?? []).map(describeConversation);
   const rows = [...described, ...results.filter((r) => !chosen.includes(r.id))];
   const toggle = (conversation: ChosenConversation) => {
     remember(conversation);

@@ -8,14 +8,12 @@ import { APP_ORIGIN, ROOT } from '../support/paths';
 import { waitFor } from '../support/process';
 import { startService, type Service } from '../support/service';
 import { launchShell, type ShellApp } from '../support/shell';
+import { KEY, shellLook } from '../support/shell-look';
 import {
   launchShellAgainst,
   submitProviderPage,
   waitForQuietNetwork,
 } from '../support/shell-signin';
-
-// W3C WebDriver key codes.
-const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' } as const;
 
 /** Every screen of the app with the element that says it is drawn. */
 const SIGNED_IN_SCREENS: readonly [name: string, path: string, testId: string][] = [
@@ -54,38 +52,7 @@ describe('desktop shell look', () => {
   let service: Service;
   let app: ShellApp;
 
-  const has = (testId: string) =>
-    app.session.execute<boolean>(`return !!document.querySelector('[data-testid="${testId}"]');`);
-  const waitForTestId = (testId: string) =>
-    waitFor(`[data-testid="${testId}"]`, () => has(testId), 30_000);
-  const press = (key: string) =>
-    app.session.command('POST', '/actions', {
-      actions: [
-        {
-          type: 'key',
-          id: 'keyboard',
-          actions: [
-            { type: 'keyDown', value: key },
-            { type: 'keyUp', value: key },
-          ],
-        },
-      ],
-    });
-  const screenshot = async (name: string) => {
-    const png = await app.session.command<string>('GET', '/screenshot');
-    saveScreenshot(`shell-${name}`, Buffer.from(png, 'base64'));
-  };
-  /** Checks what is on screen now and keeps a screenshot of it. */
-  const audit = async (name: string): Promise<LookReport> => {
-    await waitForQuietNetwork(app.session);
-    const report = await app.session.execute<LookReport>(LOOK_AUDIT);
-    await screenshot(name);
-    expect.soft(report.brokenImages, `${name}: broken images`).toEqual([]);
-    expect.soft(report.nonSvgIcons, `${name}: icons not drawn as SVG`).toEqual([]);
-    expect.soft(report.glyphs, `${name}: glyphs standing in for icons`).toEqual([]);
-    expect.soft(report.unnamedControls, `${name}: controls without a name`).toEqual([]);
-    return report;
-  };
+  const { has, waitForTestId, press, screenshot, audit } = shellLook(() => app.session);
   const visit = async (urlPath: string, testId: string) => {
     await app.session.navigate(`${APP_ORIGIN}${urlPath}`);
     await waitForTestId(testId);

@@ -1,19 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { LOOK_AUDIT, saveScreenshot, type LookReport } from '../support/look';
 import { APP_ORIGIN } from '../support/paths';
 import { waitFor } from '../support/process';
 import { startService, type Service } from '../support/service';
 import type { ShellApp } from '../support/shell';
-import {
-  launchShellAgainst,
-  submitProviderPage,
-  waitForQuietNetwork,
-} from '../support/shell-signin';
+import { launchShellAgainst, submitProviderPage } from '../support/shell-signin';
+import { KEY, shellLook } from '../support/shell-look';
 
 const AVERY = 'avery@example.test';
 // Avery's channel in Harbor Labs: owner, so every entry of the menu is there.
 const LAUNCH = '7a1e0c55-9b2d-4c6e-8f10-000000000101';
-const KEY_ESCAPE = '\uE00C';
 
 // The room header, its menu, each room dialog and the side panel in the real shell, light and
 // dark, checked for named controls and real icons, with a screenshot of each.
@@ -21,33 +16,8 @@ describe('room view look in the shell', () => {
   let service: Service;
   let app: ShellApp;
 
-  const has = (testId: string) =>
-    app.session.execute<boolean>(`return !!document.querySelector('[data-testid="${testId}"]');`);
-  const waitForTestId = (testId: string) =>
-    waitFor(`[data-testid="${testId}"]`, () => has(testId), 30_000);
-  const escape = () =>
-    app.session.command('POST', '/actions', {
-      actions: [
-        {
-          type: 'key',
-          id: 'keyboard',
-          actions: [
-            { type: 'keyDown', value: KEY_ESCAPE },
-            { type: 'keyUp', value: KEY_ESCAPE },
-          ],
-        },
-      ],
-    });
-  const audit = async (name: string) => {
-    await waitForQuietNetwork(app.session);
-    const report = await app.session.execute<LookReport>(LOOK_AUDIT);
-    const png = await app.session.command<string>('GET', '/screenshot');
-    saveScreenshot(`shell-room-view-${name}`, Buffer.from(png, 'base64'));
-    expect.soft(report.nonSvgIcons, `${name}: icons not drawn as SVG`).toEqual([]);
-    expect.soft(report.glyphs, `${name}: glyphs standing in for icons`).toEqual([]);
-    expect.soft(report.unnamedControls, `${name}: controls without a name`).toEqual([]);
-    return report;
-  };
+  const { has, waitForTestId, press, audit } = shellLook(() => app.session, 'room-view-');
+  const escape = () => press(KEY.escape);
   const fromMenu = async (action: string, dialog: string) => {
     await app.session.click('[data-testid="room-menu-button"]');
     await waitForTestId(`room-action-${action}`);

@@ -1,10 +1,10 @@
 import AxeBuilder from '@axe-core/playwright';
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import { LOOK_AUDIT, type LookReport } from '../support/look';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { submitProviderPage, type ClientSite } from '../support/web-stack';
 import type { Service } from '../support/service';
+import { useWebSuite } from '../support/web-suite';
 
 const LONG = { timeout: 30_000 };
 
@@ -44,19 +44,13 @@ describe.each(['light', 'dark'] as const)('accessibility in %s mode', (scheme) =
   let service: Service;
   let page: Page;
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
+  useWebSuite(async (suite) => {
+    ({ site, service, browser } = suite);
     const context = await browser.newContext({
       colorScheme: scheme,
       viewport: { width: 1460, height: 960 },
     });
     page = await context.newPage();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
   });
 
   it('the sign-in screen', async () => {

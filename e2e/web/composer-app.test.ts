@@ -1,8 +1,8 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { startWebStack, submitProviderPage, type ClientSite } from '../support/web-stack';
+import { submitProviderPage, type ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // The message box in the built client against the stand-in with its demo data: the people list
 // comes from the room's mention search, the message goes out on the chat stream, and the list
@@ -38,19 +38,13 @@ describe('mentions in the signed-in client', () => {
     await page.keyboard.press('Enter');
   }
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
+  useWebSuite(async (suite) => {
+    ({ site, service, browser } = suite);
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
     await page.goto(`${site.origin}/`);
     await page.getByTestId('login-email').click(LONG);
     await submitProviderPage(page, service, 'avery@example.test');
     await page.getByTestId('signed-in-area').waitFor(LONG);
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
   });
 
   it('mentions a room member from the list, sends, and shows the mention', async () => {

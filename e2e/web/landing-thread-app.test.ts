@@ -1,8 +1,8 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { signInOnSite, startWebStack, type ClientSite } from '../support/web-stack';
+import { signInOnSite, type ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // The home screen in the built client against the stand-in: the landing thread's box, a prompt
 // suggestion filling it, and the first message turning the landing thread into a thread of its
@@ -25,16 +25,10 @@ describe('the landing thread in the signed-in client', () => {
     return (await landing().getAttribute('data-room-id'))!;
   }
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
+  useWebSuite(async (suite) => {
+    ({ site, service, browser } = suite);
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
     await signInOnSite(page, site, service, 'avery@example.test');
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
   });
 
   it('fills the box from a suggestion, starts a thread with the first message, and gets a fresh one', async () => {

@@ -1,8 +1,8 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { openRoomPage, signInOnSite, startWebStack, type ClientSite } from '../support/web-stack';
+import { openRoomPage, signInOnSite, type ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // Editing one's own message from its actions menu, in the built client against the stand-in: the
 // message box takes the message into edit mode, sending saves it on the service, and leaving edit
@@ -31,16 +31,10 @@ describe('editing a message in the signed-in client', () => {
     await editHeader().waitFor(LONG);
   }
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
+  useWebSuite(async (suite) => {
+    ({ site, service, browser } = suite);
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
     await signInOnSite(page, site, service, 'avery@example.test');
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
   });
 
   it('edits an own message through the box, and the service keeps the edit', async () => {

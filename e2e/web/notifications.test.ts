@@ -1,9 +1,9 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
 import { signedInPeople, type Person } from '../support/web-people';
-import { startWebStack, type ClientSite } from '../support/web-stack';
+import type { ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // What other people do reaches a person's Activities and badges while their window stays open:
 // no reload anywhere in this file. The people, rooms and workspaces are the demo seed's.
@@ -28,14 +28,8 @@ describe('notifications reach the other person live (web build against the stand
   const summaryFetches = async (since: number) =>
     (await service.switches.requests({ since, path: '/api/notifications/unread_count' })).length;
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
+  useWebSuite((suite) => {
+    ({ site, service, browser } = suite);
   });
 
   it('a mention shows in Activities and on the badge of the person named', async () => {

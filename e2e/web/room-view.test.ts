@@ -1,9 +1,9 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
 import { signedInPeople } from '../support/web-people';
-import { startWebStack, type ClientSite } from '../support/web-stack';
+import type { ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // Rooms of the stand-in's demo seed in Harbor Labs.
 const AVERY = 'avery@example.test';
@@ -32,14 +32,8 @@ describe('room header, menu, dialogs and panel (web build against the stand-in)'
     await page.getByTestId('room-menu').waitFor(LONG);
   };
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
+  useWebSuite((suite) => {
+    ({ site, service, browser } = suite);
   });
 
   it('a private thread shows a lock; the panel opens in the address without dropping other keys', async () => {

@@ -1,8 +1,8 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { openRoomPage, signInOnSite, startWebStack, type ClientSite } from '../support/web-stack';
+import { openRoomPage, signInOnSite, type ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // The search screen's From / In / Clear chips and the quick search box's conversation scope, in
 // the built client against the stand-in: what the chips choose is what the service is asked for,
@@ -43,9 +43,8 @@ describe('search filters in the signed-in client', () => {
       .toEqual([...texts].sort());
   }
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
+  useWebSuite(async (suite) => {
+    ({ site, service, browser } = suite);
     page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
     page.on('request', (request) => {
       if (request.url().includes('/messages/search')) searches.push(new URL(request.url()));
@@ -53,11 +52,6 @@ describe('search filters in the signed-in client', () => {
     await signInOnSite(page, site, service, 'avery@example.test');
     await send(PRODUCT_LAUNCH, 'zephyr rollout alpha');
     await send(RESEARCH_NOTES, 'zephyr rollout beta');
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
   });
 
   it('narrows by person and conversation, survives a reload, and clears', async () => {

@@ -1,9 +1,9 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
 import { signedInPeople, type Person } from '../support/web-people';
-import { startWebStack, type ClientSite } from '../support/web-stack';
+import type { ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // Avery's rooms in Harbor Labs (the stand-in's demo seed).
 const AVERY = 'avery@example.test';
@@ -32,14 +32,8 @@ describe('sidebar and room lists (web build against the stand-in)', () => {
   const row = (page: Page, scope: string, roomId: string) =>
     page.getByTestId(scope).locator(`[data-testid="room-row"][data-room-id="${roomId}"]`);
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
+  useWebSuite((suite) => {
+    ({ site, service, browser } = suite);
   });
 
   it('shows the workspace, its recent threads and channels, and opens a room from a row', async () => {

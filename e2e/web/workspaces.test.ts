@@ -1,9 +1,9 @@
 import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
 import { signedInPeople, type Person } from '../support/web-people';
-import { startWebStack, type ClientSite } from '../support/web-stack';
+import type { ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // The demo people and workspaces of the stand-in's seed.
 const HARBOR = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01';
@@ -60,14 +60,8 @@ describe('workspaces and membership (web build against the stand-in)', () => {
     await page.getByTestId(`member-action-${action}`).click();
   };
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
+  useWebSuite((suite) => {
+    ({ site, service, browser } = suite);
   });
 
   it('a person in two workspaces switches between them, and the choice survives a reload', async () => {

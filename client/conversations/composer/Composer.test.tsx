@@ -1,10 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { $getRoot, PASTE_COMMAND } from 'lexical';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DraftsStore, EnterKeyBehaviorStore, UserStore } from '../../core/stores/namedStores';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { DraftsStore, EnterKeyBehaviorStore } from '../../core/stores/namedStores';
 import { startLanguage } from '../../core/i18n/languageController';
-import { installMemoryStorage } from '../../core/stores/testing';
 import { toastStore } from '../../core/ui/toastStore';
 import { Composer, type ComposerProps } from './Composer';
 import {
@@ -15,7 +14,15 @@ import {
 } from './composerState';
 import type { RecognitionHandlers, SpeechRecognizer } from './dictation';
 import { MENTION_SEARCH_DELAY_MS } from './MentionSearch';
-import { editorOf, fakeChat, field, press, shown, type } from './testing';
+import {
+  editorOf,
+  fakeChat,
+  field,
+  press,
+  shown,
+  type,
+  composerTestEnvironment,
+} from './testing';
 
 function setup(overrides: Partial<ComposerProps> = {}) {
   const chat = fakeChat();
@@ -27,15 +34,7 @@ function setup(overrides: Partial<ComposerProps> = {}) {
   };
 }
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  installMemoryStorage();
-  UserStore.set({ id: 'me' });
-});
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+composerTestEnvironment();
 
 describe('Composer', () => {
   it('sends the trimmed text with Enter, keeps Shift+Enter as a line break, and empties the draft', () => {

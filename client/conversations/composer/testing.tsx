@@ -1,8 +1,23 @@
 // Helpers for tests that drive the message box in a test document.
-import { act, screen } from '@testing-library/react';
+import { act, cleanup, screen } from '@testing-library/react';
 import { $getRoot, $getSelection, $isRangeSelection, type LexicalEditor } from 'lexical';
-import { vi } from 'vitest';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { UserStore } from '../../core/stores/namedStores';
+import { installMemoryStorage } from '../../core/stores/testing';
 import type { ComposerChat } from './Composer';
+
+/** Fake timers, storage in memory and a signed-in "me" around each test of a file. */
+export function composerTestEnvironment() {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    installMemoryStorage();
+    UserStore.set({ id: 'me' });
+  });
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+}
 
 /** A chat controller that records what the box hands it. */
 export function fakeChat() {

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from '../../core/i18n/useTranslation';
 import { IconButton } from '../../core/ui';
 import { CODE_OUTCOME_OK } from '../messages/messageRecord';
-import { copyText } from './copyText';
+import { copyText } from '../../core/host/clipboard';
 import styles from './MessageBody.module.css';
 
 /** How long the copy button says it copied. */

@@ -4,6 +4,20 @@ import { createContext, useContext, type ReactElement, type ReactNode } from 're
 import { Icon, type IconName } from './icons';
 import styles from './Menu.module.css';
 
+/** What a surface opened by a button takes: a menu, a popover. */
+export interface AnchoredSurfaceProps {
+  /** Must pass props and ref to a button (`Button`, `IconButton`). */
+  trigger: ReactElement;
+  children: ReactNode;
+  align?: 'start' | 'center' | 'end';
+  side?: 'top' | 'right' | 'bottom' | 'left';
+  open?: boolean;
+  onOpenChange?: (open: boolean) => void;
+  testId?: string;
+  /** Accessible name of the surface when its button's name does not say it. */
+  label?: string;
+}
+
 // Items are written once and work in both kinds of menu; each kind has its own Radix parts.
 type MenuKind = 'dropdown' | 'context';
 const Kind = createContext<MenuKind>('dropdown');
@@ -36,17 +50,7 @@ export function Menu({
   onOpenChange,
   testId,
   label,
-}: {
-  trigger: ReactElement;
-  children: ReactNode;
-  align?: 'start' | 'center' | 'end';
-  side?: 'top' | 'right' | 'bottom' | 'left';
-  open?: boolean;
-  onOpenChange?: (open: boolean) => void;
-  testId?: string;
-  /** Accessible name of the menu when its button's name does not say it. */
-  label?: string;
-}) {
+}: AnchoredSurfaceProps) {
   return (
     <RadixDropdownMenu.Root open={open} onOpenChange={onOpenChange} modal={false}>
       <RadixDropdownMenu.Trigger asChild>{trigger}</RadixDropdownMenu.Trigger>

@@ -1,5 +1,5 @@
 import * as RadixPopover from 'radix-ui/popover';
-import type { ReactElement, ReactNode } from 'react';
+import type { AnchoredSurfaceProps } from './Menu';
 import styles from './Menu.module.css';
 
 /**
@@ -16,17 +16,7 @@ export function Popover({
   onOpenChange,
   testId,
   label,
-}: {
-  trigger: ReactElement;
-  children: ReactNode;
-  align?: 'start' | 'center' | 'end';
-  side?: 'top' | 'right' | 'bottom' | 'left';
-  open?: boolean;
-  onOpenChange?: (open: boolean) => void;
-  testId?: string;
-  /** Accessible name of the panel. */
-  label?: string;
-}) {
+}: AnchoredSurfaceProps) {
   return (
     <RadixPopover.Root open={open} onOpenChange={onOpenChange}>
       <RadixPopover.Trigger asChild>{trigger}</RadixPopover.Trigger>

@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
 import { Virtuoso } from 'react-virtuoso';
 import { useTranslation } from '../../core/i18n/useTranslation';
-import { copyText } from '../../conversations/records/copyText';
+import { copyText } from '../../core/host/clipboard';
 import {
   AlertDialog,
   Avatar,
