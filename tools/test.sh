@@ -56,7 +56,7 @@ e2e() {
   done
   echo "== end-to-end failures, if any:"
   sed 's/\x1b\[[0-9;]*m//g' build/test-e2e-shell.log build/test-e2e-web.log |
-    grep -E '^ FAIL |Test Files |Tests  ' || true
+    grep -E '^ FAIL |Test Files |Tests  |Duration ' || true
   return "$status"
 }
 
