@@ -65,6 +65,13 @@ describe('room view look in the shell', () => {
     await waitForTestId('room-panel');
     await audit(`files-panel-${theme}`);
     await app.session.click('[data-testid="room-panel-close"]');
+
+    // The threads folder's search finds rooms by name and messages by their words.
+    await app.session.navigate(`${APP_ORIGIN}/r`);
+    await waitForTestId('thread-folder-search');
+    await app.session.type('[data-testid="thread-folder-search"]', 'findings');
+    await waitForTestId('list-search-result');
+    await audit(`folder-search-${theme}`);
   };
 
   beforeAll(async () => {
