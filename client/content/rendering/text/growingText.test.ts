@@ -76,6 +76,9 @@ describe('preparing a growing answer from its finished blocks', () => {
       'x = 1',
       '<div>',
       '</div>',
+      '<span',
+      'a < b',
+      '```sql\nWHERE a < 1\n```',
       `[1](${cite('https://a.example')})`,
       `[2](${cite('https://b.example')})`,
       '',
@@ -94,6 +97,17 @@ describe('preparing a growing answer from its finished blocks', () => {
         examples: [[['> quoted', '# Title', '```\ncode\n```', '<div>', '- item'], 11]],
       },
     );
+  });
+
+  it('keeps the blocks after a "<" that cannot open a tag', () => {
+    // A comparison in finished code or in prose leaves nothing open; the next chunk starts after it.
+    for (const text of [
+      'A\n\n```sql\nWHERE ts < 1\n```\n\nAfter the code.\n\nNext\n',
+      'Shares below < 0.1 %.\n\nAfter.\n\nNext\n',
+    ]) {
+      const kept = expectSameAsWhole(text, text.length);
+      expect(kept!.end, text).toBeGreaterThan(text.indexOf('After'));
+    }
   });
 
   it('starts again when the text did not grow from what was kept', () => {

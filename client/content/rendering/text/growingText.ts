@@ -26,13 +26,35 @@ const CONTINUES = /^(?:[ \t]|[-*+](?:[ \t]|$)|\d{1,9}[.)](?:[ \t]|$)|>|\||\[|$)/
 const DISPLAY_MATH_LINE = /^[ \t]*\$\$[ \t]*$/gm;
 
 /**
+ * Whether the "<" at `at` can begin a tag, now or once tags right after it are removed: a name,
+ * a closing "/" or another "<" follows it. Any other "<" ("a < b") stays in the text for good,
+ * and since a tag holds no "<", no tag can reach across it either.
+ */
+function mayStartTag(text: string, at: number): boolean {
+  const next = text.charCodeAt(at + 1);
+  return (
+    next === 0x2f || next === 0x3c || (next >= 0x41 && next <= 0x5a) || (next >= 0x61 && next <= 0x7a)
+  );
+}
+
+/**
  * Whether nothing open in `head` can reach past its end, and cleaning cannot leave its last line
- * blank (a removed tag would join the blank lines around it).
+ * blank (a removed tag would join the blank lines around it). Tags are never looked for inside
+ * fenced code, and none runs across a fence, so a "<" in a finished code block (a comparison in
+ * SQL, a generic type) leaves the head closed; without this, one such block kept every later
+ * chunk preparing the whole rest of the answer.
  */
 function closedHead(head: string, fences: readonly FenceBlock[]): boolean {
-  const lastOpen = head.lastIndexOf('<');
-  if (lastOpen > head.lastIndexOf('>') || lastOpen > head.lastIndexOf('\n')) return false;
   if (fences.some((block) => !block.closed)) return false;
+  const lastOpen = head.lastIndexOf('<');
+  const afterFences = fences.at(-1)?.end ?? 0;
+  if (
+    lastOpen >= afterFences &&
+    mayStartTag(head, lastOpen) &&
+    (lastOpen > head.lastIndexOf('>') || lastOpen > head.lastIndexOf('\n'))
+  ) {
+    return false;
+  }
   return ((head.match(DISPLAY_MATH_LINE)?.length ?? 0) & 1) === 0;
 }
 
