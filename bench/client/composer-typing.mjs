@@ -1,7 +1,9 @@
 // Keystroke to paint in the message box holding a long draft (10,000 characters, 20 mentions),
 // in headless Chromium: the Event Timing duration of each key press (input to next paint, as the
 // browser reports it from 16 ms up) and, per key, the time from the keydown's time stamp to the
-// frame after it. Also counts the draft writes during the typing burst.
+// frame after it. Also counts the draft writes during the typing burst, and the main thread's
+// CPU time per key (the browser's own task accounting in thread ticks), which the machine's other
+// load does not inflate the way it inflates the wall-clock figures.
 import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -69,8 +71,16 @@ try {
     await page.keyboard.press('Control+End');
     await page.waitForTimeout(500);
     const writesBefore = await page.evaluate(() => globalThis.draftWrites);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+    const taskMs = async () => {
+      const { metrics } = await cdp.send('Performance.getMetrics');
+      return metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+    };
+    const cpuBefore = await taskMs();
     await page.keyboard.type('a'.repeat(KEYS), { delay: KEY_GAP_MS });
     await page.waitForTimeout(1000);
+    const cpuPerKey = ((await taskMs()) - cpuBefore) / KEYS;
     const result = await page.evaluate(() => ({
       writes: globalThis.draftWrites,
       events: globalThis.eventDurations,
@@ -83,10 +93,14 @@ try {
     console.log(
       `Chromium ${browser.version()} (headless), field holding ${result.length} characters`,
     );
-    console.log('| keys | key→frame median | p95 | max | Event Timing ≥16 ms | draft writes |');
-    console.log('| ---- | ---------------- | --- | --- | ------------------- | ------------ |');
     console.log(
-      `| ${sorted.length} | ${pct(0.5)} ms | ${pct(0.95)} ms | ${sorted.at(-1).toFixed(1)} ms | ${result.events.length} (max ${Math.max(0, ...result.events).toFixed(0)} ms) | ${result.writes - writesBefore} |`,
+      '| keys | key→frame median | p95 | max | Event Timing ≥16 ms | main-thread CPU per key | draft writes |',
+    );
+    console.log(
+      '| ---- | ---------------- | --- | --- | ------------------- | ----------------------- | ------------ |',
+    );
+    console.log(
+      `| ${sorted.length} | ${pct(0.5)} ms | ${pct(0.95)} ms | ${sorted.at(-1).toFixed(1)} ms | ${result.events.length} (max ${Math.max(0, ...result.events).toFixed(0)} ms) | ${cpuPerKey.toFixed(2)} ms | ${result.writes - writesBefore} |`,
     );
   } finally {
     await browser.close();
