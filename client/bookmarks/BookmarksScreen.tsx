@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
-import { useDeferredValue, useMemo, useState } from 'react';
+import { forwardRef, memo, useDeferredValue, useMemo, useState, type HTMLAttributes } from 'react';
 import { useNavigate } from 'react-router';
+import { Virtuoso, type ItemProps, type ListProps } from 'react-virtuoso';
 import { setBookmarked } from '../conversations/actions/actionQueries';
 import { getMessageBookmarks } from '../conversations/actions/messageActionsApi';
 import { MessageQueryKeys } from '../conversations/history/messageQueryKeys';
@@ -24,7 +25,27 @@ import { bookmarkRows, filterBookmarkRows, type BookmarkRow } from './bookmarkRo
 import { Highlighted } from './Highlighted';
 import styles from './BookmarksScreen.module.css';
 
-function Row({ row, query }: { row: BookmarkRow; query: string }) {
+/** Rows drawn beyond the visible ones (px), so a quick scroll finds them ready. */
+const OVERSCAN_PX = 400;
+
+// The list keeps its list semantics while only the rows in view exist.
+type WithContext = { context?: unknown };
+const ListElement = forwardRef<HTMLUListElement, ListProps & WithContext>(function ListElement(
+  { context: _context, ...props },
+  ref,
+) {
+  return <ul {...(props as HTMLAttributes<HTMLUListElement>)} ref={ref} className={styles.list} />;
+});
+function ItemElement({
+  item: _item,
+  context: _context,
+  ...props
+}: ItemProps<BookmarkRow> & WithContext) {
+  return <li {...(props as HTMLAttributes<HTMLLIElement>)} className={styles.item} />;
+}
+
+/** Redrawn only when its bookmark or the query changes; the list scrolls without drawing. */
+const Row = memo(function Row({ row, query }: { row: BookmarkRow; query: string }) {
   const { t } = useTranslation('messages');
   const navigate = useNavigate();
   const { bookmark } = row;
@@ -38,7 +59,7 @@ function Row({ row, query }: { row: BookmarkRow; query: string }) {
       }),
     );
   return (
-    <li className={styles.row} data-testid="bookmark-row" data-message-id={m.id}>
+    <div className={styles.row} data-testid="bookmark-row" data-message-id={m.id}>
       <button type="button" className={styles.open} onClick={open}>
         <span className={styles.meta}>
           <span className={styles.channel}>
@@ -68,9 +89,9 @@ function Row({ row, query }: { row: BookmarkRow; query: string }) {
           </MenuItem>
         </Menu>
       </span>
-    </li>
+    </div>
   );
-}
+});
 
 /** Every bookmarked message, newest first, with a box that filters them. */
 export function BookmarksScreen() {
@@ -126,17 +147,21 @@ export function BookmarksScreen() {
       </CenteredView>
     );
   } else {
+    // Only the rows in view are drawn: a thousand bookmarks filter as fast as a dozen.
     body = (
-      <ul className={styles.list}>
-        {shown.map((row) => (
-          <Row key={row.bookmark.id} row={row} query={query} />
-        ))}
-      </ul>
+      <Virtuoso
+        className={styles.scroller}
+        data={shown}
+        computeItemKey={(_, row) => row.bookmark.id}
+        increaseViewportBy={OVERSCAN_PX}
+        components={{ List: ListElement, Item: ItemElement }}
+        itemContent={(_, row) => <Row row={row} query={query} />}
+      />
     );
   }
 
   return (
-    <Screen title={t('bookmarks.title')} testId="bookmarks-screen" width="lg" landmark>
+    <Screen title={t('bookmarks.title')} testId="bookmarks-screen" width="lg" landmark fill>
       <TextInput
         className={styles.search}
         type="search"
