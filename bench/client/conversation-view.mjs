@@ -7,18 +7,20 @@
 // answered in the page from a generated history, paged the way the service pages it.
 // Needs build/client and build/bin/nimbrel-service:
 //   xvfb-run -a dbus-run-session -- node bench/client/conversation-view.mjs
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import {
+  corsHeaders,
+  launchChromium,
+  median,
+  percentile,
+  serveClient,
+  signIn,
+  sleep,
+  startService,
+} from './webStack.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const DIST = path.join(ROOT, 'build/client');
-const SERVICE = path.join(ROOT, 'build/bin/nimbrel-service');
 const ROOM = 'bench-room';
 const MESSAGES = 10_000;
 const PAGE = 50;
@@ -26,12 +28,6 @@ const OLDER_PAGES = Number(process.env.OLDER_PAGES ?? 40);
 const FIRST_PAGE_RUNS = Number(process.env.RUNS ?? 7);
 const MARK = 'conversation:first-rows';
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
-const median = (values) => percentile(values, 50);
 
 // ---- a room of mixed messages ----
 
@@ -100,38 +96,6 @@ function pageOf(query) {
 
 // ---- the stand-in and the web build ----
 
-async function startService(dataDir, allowOrigin) {
-  const proc = spawn(SERVICE, ['--listen', '127.0.0.1:0', '--data', dataDir, '--test-mode', '--allow-origin', allowOrigin], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  proc.stdout.on('data', (d) => (out += d));
-  proc.stderr.on('data', (d) => (out += d));
-  for (let i = 0; i < 300; i++) {
-    const origin = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out)?.[1];
-    if (origin) return { origin, proc };
-    await sleep(100);
-  }
-  proc.kill();
-  throw new Error(`the stand-in did not start:\n${out}`);
-}
-
-async function serveClient(runtimeEnv) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png', '.ico': 'image/vnd.microsoft.icon', '.json': 'application/json', '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
-  const read = (k) => readFile(path.join(DIST, k)).then((b) => ({ k, b }), () => undefined);
-  const server = createServer(async (req, res) => {
-    let p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (p === '/') p = '/index.html';
-    const hit = (await read(p)) ?? (await read(p + '.html')) ?? (await read(p + '/index.html')) ?? (await read('/index.html'));
-    let body = hit.b;
-    if (hit.k.endsWith('.html')) {
-      body = Buffer.from(body.toString('utf8').replace('<head>', `<head><script>window.__RUNTIME_ENV__=${JSON.stringify(runtimeEnv())}</script>`));
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(hit.k)] ?? 'application/octet-stream' });
-    res.end(body);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, origin: `http://127.0.0.1:${server.address().port}` };
-}
-
 // ---- the run ----
 
 const dataDir = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-bench-view-'));
@@ -139,21 +103,12 @@ let serviceOrigin = '';
 const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
 const service = await startService(dataDir, site.origin);
 serviceOrigin = service.origin;
-const browser = await chromium.launch({
-  executablePath: '/usr/lib/chromium/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
-  const cors = {
-    'access-control-allow-origin': site.origin,
-    'access-control-allow-credentials': 'true',
-    'access-control-allow-headers': 'authorization, content-type, cache-control, x-force-refresh',
-    'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
-  };
+  const cors = corsHeaders(site.origin);
   let offline = false;
   // Older pages read, counted here: the page's resource timing buffer fills long before 40.
   let olderReads = 0;
@@ -179,12 +134,7 @@ try {
   );
 
   // Sign in through the stand-in's provider page, as a person would.
-  await page.goto(`${site.origin}/`);
-  await page.getByTestId('login-email').click({ timeout: 30_000 });
-  await page.waitForURL(`${serviceOrigin}/authorize?**`);
-  await page.locator('input[name="email"]').fill('bench-reader@example.test');
-  await page.getByRole('button', { name: 'Continue' }).click();
-  await page.getByTestId('signed-in-area').waitFor({ timeout: 30_000 });
+  await signIn(page, site.origin, serviceOrigin, 'bench-reader@example.test');
 
   const openRoom = async () => {
     await page.evaluate(() => localStorage.removeItem('nimbrel-rq-cache'));
