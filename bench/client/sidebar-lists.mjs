@@ -35,6 +35,9 @@ const browser = await launchChromium();
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
   await page.addInitScript((row) => {
+    // Cold opens: the app writes its query cache again as the previous page goes, so the cache
+    // is cleared here, before the app's scripts run, rather than from the page before.
+    if (localStorage.getItem('bench-cold')) localStorage.removeItem('nimbrel-rq-cache');
     new MutationObserver((_, observer) => {
       if (!document.querySelector(row)) return;
       observer.disconnect();
@@ -47,8 +50,8 @@ try {
   const firstRows = [];
   const committed = [];
   const fromThreads = [];
+  await page.evaluate(() => localStorage.setItem('bench-cold', '1'));
   for (let run = 0; run < RUNS; run++) {
-    await page.evaluate(() => localStorage.removeItem('nimbrel-rq-cache'));
     await page.goto(`${site.origin}/r`);
     await page.waitForFunction(() => window.__firstRowFrame !== undefined, null, { timeout: 60_000 });
     // The list draws once it has its rooms and what it shows about them (the unread counts, the
@@ -77,6 +80,8 @@ try {
       fromThreads.push(figure.fromThreads);
     }
   }
+
+  await page.evaluate(() => localStorage.removeItem('bench-cold'));
 
   // Scrolling down the list with the wheel; frames recorded in the page.
   await page.locator(ROW).first().waitFor();
