@@ -6,20 +6,7 @@
 // Sign-in is the stand-in's; the bookmark list is answered in the page from generated bookmarks.
 // Needs build/client and build/bin/nimbrel-service:
 //   node bench/client/bookmarks-filter.mjs   (SCREENSHOT=file.png saves the screen as first drawn)
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {
-  corsHeaders,
-  launchChromium,
-  mainThreadClock,
-  median,
-  percentile,
-  serveClient,
-  signIn,
-  sleep,
-  startService,
-} from './webStack.mjs';
+import { corsHeaders, mainThreadClock, median, percentile, signIn, sleep, startWebStack } from './webStack.mjs';
 
 const BOOKMARKS = 1_000;
 const SETTLE_MS = 400;
@@ -49,12 +36,9 @@ const bookmarks = Array.from({ length: BOOKMARKS }, (_, n) => {
   };
 });
 
-const dataDir = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-bench-bookmarks-'));
-let serviceOrigin = '';
-const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
-const service = await startService(dataDir, site.origin);
-serviceOrigin = service.origin;
-const browser = await launchChromium();
+const stack = await startWebStack('bookmarks');
+const { site, browser } = stack;
+const serviceOrigin = stack.service.origin;
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
   const cors = corsHeaders(site.origin);
@@ -115,8 +99,5 @@ try {
   row('main-thread CPU (idle subtracted; goal ≤ 16 ms)', cpu);
   row('keydown → last change of the list (wall)', wall);
 } finally {
-  await browser.close();
-  service.proc.kill();
-  site.server.close();
-  rmSync(dataDir, { recursive: true, force: true });
+  await stack.close();
 }

@@ -7,19 +7,7 @@
 // answered in the page from a generated history, paged the way the service pages it.
 // Needs build/client and build/bin/nimbrel-service:
 //   xvfb-run -a dbus-run-session -- node bench/client/conversation-view.mjs
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {
-  corsHeaders,
-  launchChromium,
-  median,
-  percentile,
-  serveClient,
-  signIn,
-  sleep,
-  startService,
-} from './webStack.mjs';
+import { corsHeaders, median, percentile, recordFrames, signIn, sleep, startWebStack } from './webStack.mjs';
 
 const ROOM = 'bench-room';
 const MESSAGES = 10_000;
@@ -94,16 +82,11 @@ function pageOf(query) {
   };
 }
 
-// ---- the stand-in and the web build ----
-
 // ---- the run ----
 
-const dataDir = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-bench-view-'));
-let serviceOrigin = '';
-const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
-const service = await startService(dataDir, site.origin);
-serviceOrigin = service.origin;
-const browser = await launchChromium();
+const stack = await startWebStack('view');
+const { site, browser } = stack;
+const serviceOrigin = stack.service.origin;
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -159,17 +142,7 @@ try {
   // 2. Scrolling back through 40 older pages with the wheel, frames recorded in the page.
   await openRoom();
   await page.getByTestId('list-cover').waitFor({ state: 'detached', timeout: 30_000 });
-  const scroller = page.locator('[data-virtuoso-scroller="true"]');
-  const box = await scroller.boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.evaluate(() => {
-    window.__frames = [];
-    const tick = (t) => {
-      window.__frames.push(t);
-      if (!window.__stopFrames) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
+  const frames = await recordFrames(page, page.locator('[data-virtuoso-scroller="true"]'));
   olderReads = 0;
   const loadedPages = async () => olderReads;
   let rowsMost = 0;
@@ -186,11 +159,7 @@ try {
     rowsMost = Math.max(rowsMost, await page.locator('[data-item-id]').count());
   }
   await sleep(500);
-  const frames = await page.evaluate(() => {
-    window.__stopFrames = true;
-    return window.__frames;
-  });
-  const intervals = frames.slice(1).map((t, i) => t - frames[i]);
+  const intervals = await frames.stop();
   const rowsAfter = await page.locator('[data-item-id]').count();
 
   // 3. The JS heap after those pages, after a collection.
@@ -229,8 +198,5 @@ try {
   console.log(`| JS heap after ${OLDER_PAGES} older pages (after a collection) | ${(heap.usedSize / 1048576).toFixed(1)} MiB used of ${(heap.totalSize / 1048576).toFixed(1)} MiB |`);
   console.log(`| first rows from the restored cache, the room's reads blocked, from navigation (median of ${restored.length}) | ${restored.length ? ms(median(restored)) : `not drawn: ${notDrawn}`} |`);
 } finally {
-  await browser.close();
-  site.server.close();
-  service.proc.kill('SIGTERM');
-  rmSync(dataDir, { recursive: true, force: true });
+  await stack.close();
 }

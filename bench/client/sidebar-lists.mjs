@@ -7,31 +7,17 @@
 // the first room row is in the list (cold opens of `/r`, persisted query cache cleared).
 // Needs build/client and build/bin/nimbrel-service:
 //   node bench/client/sidebar-lists.mjs        (RUNS=7 opens, SCROLL_MS=8000 of scrolling)
-import { mkdtempSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {
-  launchChromium,
-  median,
-  percentile,
-  serveClient,
-  signIn,
-  sleep,
-  startService,
-} from './webStack.mjs';
+import { median, percentile, recordFrames, signIn, sleep, startWebStack } from './webStack.mjs';
 
 const RUNS = Number(process.env.RUNS ?? 7);
 const SCROLL_MS = Number(process.env.SCROLL_MS ?? 8000);
 const LIST = '[data-testid="thread-folder"]';
 const ROW = `${LIST} [data-testid="room-row"]`;
 
-const dataDir = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-bench-sidebar-'));
-let serviceOrigin = '';
-const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
 // Seeding the large data set takes a while on a shared machine.
-const service = await startService(dataDir, site.origin, ['--seed', 'large'], { startupMs: 600_000 });
-serviceOrigin = service.origin;
-const browser = await launchChromium();
+const stack = await startWebStack('sidebar', ['--seed', 'large'], { startupMs: 600_000 });
+const { site, browser } = stack;
+const serviceOrigin = stack.service.origin;
 try {
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
   await page.addInitScript((row) => {
@@ -86,16 +72,7 @@ try {
   // Scrolling down the list with the wheel; frames recorded in the page.
   await page.locator(ROW).first().waitFor();
   const scroller = page.locator(`${LIST} [data-virtuoso-scroller="true"]`);
-  const box = await scroller.boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.evaluate(() => {
-    window.__frames = [];
-    const tick = (t) => {
-      window.__frames.push(t);
-      if (!window.__stopFrames) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
+  const frames = await recordFrames(page, scroller);
   let rowsMost = 0;
   const scrollStart = Date.now();
   while (Date.now() - scrollStart < SCROLL_MS) {
@@ -103,11 +80,7 @@ try {
     await sleep(16);
     rowsMost = Math.max(rowsMost, await page.locator(ROW).count());
   }
-  const frames = await page.evaluate(() => {
-    window.__stopFrames = true;
-    return window.__frames;
-  });
-  const intervals = frames.slice(1).map((t, i) => t - frames[i]);
+  const intervals = await frames.stop();
   const reached = await scroller.evaluate((el) => el.scrollTop);
   const pages = await page.evaluate(
     () => performance.getEntriesByType('resource').filter((e) => e.name.includes('/channels/threads')).length,
@@ -127,8 +100,5 @@ try {
   console.log(`| frames per second while scrolling (mean) | ${(1000 / (intervals.reduce((a, b) => a + b, 0) / intervals.length)).toFixed(1)} |`);
   console.log(`| room rows in the page while scrolling, most | ${rowsMost} |`);
 } finally {
-  await browser.close();
-  service.proc.kill();
-  site.server.close();
-  rmSync(dataDir, { recursive: true, force: true });
+  await stack.close();
 }

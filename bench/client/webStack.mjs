@@ -2,8 +2,10 @@
 // port with its run-time settings, the stand-in service in test mode, Chromium, and a sign-in
 // through the stand-in's provider page. Needs build/client and build/bin/nimbrel-service.
 import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -89,5 +91,55 @@ export async function mainThreadClock(page) {
   return async () => {
     const { metrics } = await cdp.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+  };
+}
+
+/**
+ * The client build, the stand-in (with `serviceArgs`) and Chromium, started together; `close()`
+ * stops all three and removes the stand-in's data folder.
+ */
+export async function startWebStack(name, serviceArgs = [], serviceOptions = {}) {
+  const dataDir = mkdtempSync(path.join(os.tmpdir(), `nimbrel-bench-${name}-`));
+  let serviceOrigin = '';
+  const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
+  const service = await startService(dataDir, site.origin, serviceArgs, serviceOptions);
+  serviceOrigin = service.origin;
+  const browser = await launchChromium();
+  return {
+    site,
+    service,
+    browser,
+    close: async () => {
+      await browser.close();
+      site.server.close();
+      service.proc.kill('SIGTERM');
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Puts the pointer over `scroller` (a locator) for the wheel and records every animation frame's
+ * time in the page until `stop()`, which returns the intervals between frames.
+ */
+export async function recordFrames(page, scroller) {
+  const box = await scroller.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.evaluate(() => {
+    window.__frames = [];
+    const tick = (t) => {
+      window.__frames.push(t);
+      if (!window.__stopFrames) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  return {
+    stop: async () => {
+      const frames = await page.evaluate(() => {
+        window.__stopFrames = true;
+        return window.__frames;
+      });
+      return frames.slice(1).map((t, i) => t - frames[i]);
+    },
   };
 }
