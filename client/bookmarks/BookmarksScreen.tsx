@@ -44,9 +44,36 @@ function ItemElement({
   return <li {...(props as HTMLAttributes<HTMLLIElement>)} className={styles.item} />;
 }
 
+/** The row's menu; it does not change with the query, so typing never redraws it. */
+const RowMenu = memo(function RowMenu({
+  roomId,
+  messageId,
+}: {
+  roomId: string;
+  messageId: string;
+}) {
+  const { t } = useTranslation('messages');
+  return (
+    <span className={styles.menu}>
+      <Menu
+        align="end"
+        label={t('bookmarks.rowMenu')}
+        trigger={<IconButton icon="more" size="sm" label={t('bookmarks.rowMenu')} />}
+      >
+        <MenuItem
+          icon="bookmark"
+          testId="bookmark-remove"
+          onSelect={() => void setBookmarked(roomId, messageId, false)}
+        >
+          {t('bookmarks.remove')}
+        </MenuItem>
+      </Menu>
+    </span>
+  );
+});
+
 /** Redrawn only when its bookmark or the query changes; the list scrolls without drawing. */
 const Row = memo(function Row({ row, query }: { row: BookmarkRow; query: string }) {
-  const { t } = useTranslation('messages');
   const navigate = useNavigate();
   const { bookmark } = row;
   const m = bookmark.message;
@@ -74,21 +101,7 @@ const Row = memo(function Row({ row, query }: { row: BookmarkRow; query: string 
           <Highlighted text={row.preview} query={query} />
         </span>
       </button>
-      <span className={styles.menu}>
-        <Menu
-          align="end"
-          label={t('bookmarks.rowMenu')}
-          trigger={<IconButton icon="more" size="sm" label={t('bookmarks.rowMenu')} />}
-        >
-          <MenuItem
-            icon="bookmark"
-            testId="bookmark-remove"
-            onSelect={() => void setBookmarked(bookmark.channelId, m.id, false)}
-          >
-            {t('bookmarks.remove')}
-          </MenuItem>
-        </Menu>
-      </span>
+      <RowMenu roomId={bookmark.channelId} messageId={m.id} />
     </div>
   );
 });
