@@ -51,33 +51,81 @@ Position decode_cursor(std::string_view cursor) {
   throw bad_request("The cursor is not one this list gave out", "INVALID_CURSOR");
 }
 
-// Rooms after the cursor in the list's order (updated_at descending, then id descending).
-bool after(const Room& room, const Position& p) {
-  if (room.updated_at != p.updated_at) return room.updated_at < p.updated_at;
-  return room.id < p.id;
+// What a list filter keeps, as values bound into the page query: only rooms with this
+// Starred/Archives preference, rooms outside Archives, and rooms whose own section is this one.
+struct ListFilter {
+  std::optional<std::string_view> preference;
+  bool skip_archived = false;
+  std::optional<std::string_view> natural;
+};
+
+ListFilter with_preference(std::string_view preference) {
+  ListFilter f;
+  f.preference = preference;
+  return f;
 }
 
-bool thread_filter_keeps(std::string_view filter, const std::string& natural,
-                         const std::string& section) {
-  if (filter == "starred") return section == "starred";
-  if (section == "archives") return false;
-  if (filter == "all") return true;
-  if (filter == "private") return natural == "private_threads";
-  if (filter == "shared") return natural == "shared_threads";
-  if (filter == "external") return natural == "external_threads";
-  if (filter == "channels") return natural == "channels";
-  return false;
+// Rooms outside Archives; with `natural`, only those whose own section it is.
+ListFilter unarchived(std::optional<std::string_view> natural = std::nullopt) {
+  ListFilter f;
+  f.skip_archived = true;
+  f.natural = natural;
+  return f;
 }
 
-bool dm_filter_keeps(std::string_view filter, const std::string& natural,
-                     const std::string& section) {
-  if (filter == "starred") return section == "starred";
-  if (filter == "archived") return section == "archives";
-  if (section == "archives") return false;
-  if (filter == "all") return true;
-  if (filter == "external") return natural == "external_dms";
-  return false;
+ListFilter list_filter(ChannelLayouts::ListKind kind, std::string_view filter) {
+  if (filter == "starred") return with_preference("starred");
+  if (kind == ChannelLayouts::ListKind::dms) {
+    if (filter == "archived") return with_preference("archives");
+    if (filter == "all") return unarchived();
+    if (filter == "external") return unarchived("external_dms");
+  } else {
+    if (filter == "all") return unarchived();
+    if (filter == "private") return unarchived("private_threads");
+    if (filter == "shared") return unarchived("shared_threads");
+    if (filter == "external") return unarchived("external_threads");
+    if (filter == "channels") return unarchived("channels");
+  }
+  // A filter the list does not know keeps nothing (the routes refuse it before this).
+  return unarchived("");
 }
+
+// One page of a thread or DM list, newest change first (ties by id, descending), resuming after
+// the cursor's room: the same order and positions as RoomStore::rooms_of. The filter is applied
+// here rather than on a whole list read into memory, so a page costs the same for 20 rooms as
+// for 2,000. A room's own section is worked out only for the filters that ask for one: it costs
+// two lookups in room_members (the member count, and whether someone is from outside the
+// workspace, the same test as RoomStore::has_external_member). Live rooms and landing rooms
+// before their first message never appear in the lists. Answers the room id and the user's
+// preference for it; one row more than the page holds tells that a next page exists.
+constexpr std::string_view kPageQuery =
+    "SELECT r.id, r.updated_at, p.section"
+    " FROM room_members me JOIN rooms r ON r.id = me.room_id"
+    " LEFT JOIN layout_preferences p ON p.user_id = me.user_id AND p.room_id = r.id"
+    " WHERE me.user_id = ?1 AND r.workspace_id = ?2 AND r.deleted_at IS NULL"
+    " AND CASE WHEN ?3 THEN r.kind = 'direct_message' ELSE r.kind IN ('channel', 'thread') END"
+    " AND (r.type IS NULL OR r.last_message_id IS NOT NULL)"
+    " AND (?4 IS NULL OR r.updated_at < ?4 OR (r.updated_at = ?4 AND r.id < ?5))"
+    " AND (?6 IS NULL OR p.section IS ?6)"
+    " AND (?7 = 0 OR p.section IS NOT 'archives')"
+    " AND (?8 IS NULL OR ?8 = CASE r.kind"
+    "  WHEN 'channel' THEN 'channels'"
+    "  WHEN 'direct_message' THEN"
+    "   CASE WHEN EXISTS (SELECT 1 FROM room_members o LEFT JOIN workspace_members w"
+    "    ON w.workspace_id = r.workspace_id AND w.user_id = o.user_id"
+    "    WHERE o.room_id = r.id AND (w.user_id IS NULL OR w.status <> 'ACTIVE'"
+    "    OR w.role IN ('EXTERNAL_MEMBER', 'EXTERNAL_GUEST')))"
+    "   THEN 'external_dms' ELSE 'dms' END"
+    "  ELSE"
+    "   CASE WHEN (SELECT COUNT(*) FROM room_members c WHERE c.room_id = r.id) <= 1"
+    "   THEN 'private_threads'"
+    "   WHEN EXISTS (SELECT 1 FROM room_members o LEFT JOIN workspace_members w"
+    "    ON w.workspace_id = r.workspace_id AND w.user_id = o.user_id"
+    "    WHERE o.room_id = r.id AND (w.user_id IS NULL OR w.status <> 'ACTIVE'"
+    "    OR w.role IN ('EXTERNAL_MEMBER', 'EXTERNAL_GUEST')))"
+    "   THEN 'external_threads' ELSE 'shared_threads' END"
+    "  END)"
+    " ORDER BY r.updated_at DESC, r.id DESC LIMIT ?9";
 
 std::vector<std::string> read_order(const std::optional<std::string>& text) {
   std::vector<std::string> out;
@@ -279,28 +327,39 @@ json::object ChannelLayouts::page(ListKind kind, std::string_view user_id,
                                   const std::optional<std::string>& cursor, std::size_t limit) {
   std::optional<Position> from;
   if (cursor && !cursor->empty()) from = decode_cursor(*cursor);
-  auto prefs = preferences(user_id, workspace_id);
+  const ListFilter keep = list_filter(kind, filter);
+  auto text = [](std::optional<std::string_view> v) {
+    return v ? std::optional<std::string>(*v) : std::optional<std::string>();
+  };
+
+  struct Row {
+    std::string id;
+    std::string updated_at;
+  };
+  std::vector<Row> rows;
+  // Only the page's rooms carry a preference that matters here.
+  std::map<std::string, std::string, std::less<>> prefs;
+  {
+    Statement q(rooms_.services().db, kPageQuery);
+    q.bind_all(user_id, workspace_id, kind == ListKind::dms,
+               from ? std::optional(from->updated_at) : std::nullopt,
+               from ? std::optional(from->id) : std::nullopt, text(keep.preference),
+               keep.skip_archived, text(keep.natural), static_cast<int64_t>(limit) + 1);
+    while (q.step()) {
+      rows.push_back({q.column_text(0), q.column_text(1)});
+      if (auto section = q.column_optional_text(2)) prefs.emplace(rows.back().id, *section);
+    }
+  }
 
   json::array items;
-  std::optional<std::string> next;
-  const Room* last = nullptr;
-  std::vector<Room> rooms = rooms_.store().rooms_of(user_id, workspace_id);
-  for (const Room& room : rooms) {
-    if (from && !after(room, *from)) continue;
-    if (room.is_dm() != (kind == ListKind::dms)) continue;
-    auto f = file(room, user_id, prefs);
-    if (!f) continue;
-    bool keep = kind == ListKind::dms ? dm_filter_keeps(filter, f->natural, f->section)
-                                      : thread_filter_keeps(filter, f->natural, f->section);
-    if (!keep) continue;
-    if (items.size() == limit) {
-      // One more room exists: the page ends at the last one it holds.
-      next = encode_cursor(last->updated_at, last->id);
-      break;
-    }
-    items.push_back(std::move(f->record));
-    last = &room;
+  for (std::size_t i = 0; i < rows.size() && i < limit; ++i) {
+    auto room = rooms_.store().find(rows[i].id);
+    auto f = room ? file(*room, user_id, prefs) : std::nullopt;
+    if (f) items.push_back(std::move(f->record));
   }
+  std::optional<std::string> next;
+  // One more room exists: the page ends at the last one it holds.
+  if (rows.size() > limit) next = encode_cursor(rows[limit - 1].updated_at, rows[limit - 1].id);
   json::object out;
   out["success"] = true;
   out[kind == ListKind::dms ? "dms" : "channels"] = std::move(items);

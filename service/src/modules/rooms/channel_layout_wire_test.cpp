@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 
 #include "modules/rooms/rooms_test_support.h"
@@ -230,6 +232,108 @@ TEST_F(ChannelLayoutWire, PagesTheThreadListWithoutGapsOrRepeats) {
   EXPECT_EQ(get("/api/v1/channels/threads?limit=0", member).status, 400);
   EXPECT_EQ(get("/api/v1/channels/threads?filter=unread", member).status, 400);
   EXPECT_EQ(get("/api/v1/channels/dms?filter=private", member).status, 400);
+}
+
+// Every filter, paged in steps small enough that page ends fall between rooms changed in the
+// same second: the pages put together are the layout's records of exactly the rooms the filter
+// keeps, newest change first and ties by id, descending; each once, none left out.
+TEST_F(ChannelLayoutWire, PagesOfEveryFilterAddUpToTheWholeListAcrossTies) {
+  std::vector<std::string> rooms;
+  for (int i = 0; i < 4; ++i) {
+    rooms.push_back(create_room(member, "Solo " + std::to_string(i), true));
+    std::string shared = create_room(member, "Shared " + std::to_string(i), true);
+    add(shared, member, member2, "MEMBER");
+    rooms.push_back(shared);
+    std::string outside = create_room(member, "Outside " + std::to_string(i), true);
+    add(outside, member, external, "MEMBER");
+    rooms.push_back(outside);
+    rooms.push_back(create_room(member, "channel-" + std::to_string(i)));
+    services().clock.advance(std::chrono::seconds(1));
+  }
+  rooms.push_back(dm_with(member, member2));
+  rooms.push_back(dm_with(member, external));
+  rooms.push_back(dm_with(member, admin));
+  rooms.push_back(dm_with(member, guest));
+  for (std::size_t i : {0u, 5u, 10u, 16u}) {
+    ASSERT_EQ(prefer(member, rooms[i], "starred").status, 200);
+  }
+  for (std::size_t i : {2u, 7u, 18u}) {
+    ASSERT_EQ(prefer(member, rooms[i], "archives").status, 200);
+  }
+
+  // Everything the user has, as the layout lists it, in the lists' order.
+  std::vector<json::object> all;
+  for (const auto& s : layout(member).at("sections").as_array()) {
+    for (const auto& room : s.at("channels").as_array()) all.push_back(room.as_object());
+  }
+  auto text = [](const json::object& room, const char* key) {
+    return std::string(room.at(key).as_string());
+  };
+  std::sort(all.begin(), all.end(), [&](const json::object& a, const json::object& b) {
+    auto ka = std::make_pair(text(a, "updated_on"), text(a, "id"));
+    auto kb = std::make_pair(text(b, "updated_on"), text(b, "id"));
+    return ka > kb;
+  });
+  ASSERT_EQ(all.size(), rooms.size());
+  bool ties = false;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    ties = ties || text(all[i - 1], "updated_on") == text(all[i], "updated_on");
+  }
+  ASSERT_TRUE(ties) << "the rooms need equal change times for this test";
+
+  struct Case {
+    std::string list;  // "threads" or "dms"
+    std::string filter;
+    std::function<bool(const std::string& section, const std::string& natural)> keeps;
+  };
+  auto unarchived = [](const std::string& s) { return s != "archives"; };
+  const Case cases[] = {
+      {"threads", "all", [&](auto& s, auto&) { return unarchived(s); }},
+      {"threads", "private",
+       [&](auto& s, auto& n) { return unarchived(s) && n == "private_threads"; }},
+      {"threads", "shared",
+       [&](auto& s, auto& n) { return unarchived(s) && n == "shared_threads"; }},
+      {"threads", "external",
+       [&](auto& s, auto& n) { return unarchived(s) && n == "external_threads"; }},
+      {"threads", "channels", [&](auto& s, auto& n) { return unarchived(s) && n == "channels"; }},
+      {"threads", "starred", [](auto& s, auto&) { return s == "starred"; }},
+      {"dms", "all", [&](auto& s, auto&) { return unarchived(s); }},
+      {"dms", "external", [&](auto& s, auto& n) { return unarchived(s) && n == "external_dms"; }},
+      {"dms", "starred", [](auto& s, auto&) { return s == "starred"; }},
+      {"dms", "archived", [](auto& s, auto&) { return s == "archives"; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<json::object> expected;
+    for (const auto& room : all) {
+      if (room.at("is_dm").as_bool() == (c.list == "dms") &&
+          c.keeps(text(room, "system_key"), text(room, "original_system_key"))) {
+        expected.push_back(room);
+      }
+    }
+    for (int limit : {1, 2, 3, 100}) {
+      SCOPED_TRACE(c.list + " " + c.filter + " limit " + std::to_string(limit));
+      const char* key = c.list == "dms" ? "dms" : "channels";
+      std::vector<json::object> got;
+      std::string cursor;
+      for (int pages = 0;; ++pages) {
+        ASSERT_LT(pages, 40);
+        json::object page = list(member, "/api/v1/channels/" + c.list + "?filter=" + c.filter +
+                                             "&limit=" + std::to_string(limit) +
+                                             (cursor.empty() ? "" : "&cursor=" + cursor));
+        const auto& items = page.at(key).as_array();
+        // A page is full unless it is the last; a last page is never empty unless the list is.
+        if (!page.at("next_cursor").is_null()) {
+          EXPECT_EQ(items.size(), static_cast<std::size_t>(limit));
+        } else if (!expected.empty()) {
+          EXPECT_FALSE(items.empty());
+        }
+        for (const auto& room : items) got.push_back(room.as_object());
+        if (page.at("next_cursor").is_null()) break;
+        cursor = std::string(page.at("next_cursor").as_string());
+      }
+      EXPECT_EQ(got, expected);
+    }
+  }
 }
 
 TEST_F(ChannelLayoutWire, FiltersListTheRightRoomsOnce) {
