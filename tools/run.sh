@@ -21,7 +21,7 @@ if [ -x build/bin/nimbrel-service ]; then
     echo "run: a stand-in service already answers on $LISTEN; using it"
   else
     mkdir -p "$DATA"
-    build/bin/nimbrel-service --listen "$LISTEN" --data "$DATA" --seed demo &
+    build/bin/nimbrel-service --listen "$LISTEN" --data "$DATA" --seed demo-activity &
     service_pid=$!
     for _ in $(seq 1 100); do
       curl -fsS "http://$LISTEN/api/client-version" >/dev/null 2>&1 && break

@@ -79,13 +79,13 @@ NotificationStore::NotificationStore(Database& db, Clock& clock) : db_(db), cloc
 }
 
 json::object NotificationStore::insert(const NotificationDraft& d, std::string_view title,
-                                       std::string_view message) {
+                                       std::string_view message, std::optional<TimePoint> at) {
   std::string id = new_uuid();
   Statement(db_,
             "INSERT INTO notifications(id, user_id, type, workspace_id, entity_id, entity_type,"
             " actor_id, title, message, meta, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)")
       .bind_all(id, d.user_id, d.type, d.workspace_id, d.entity_id, d.entity_type, d.actor_id,
-                title, message, json::serialize(d.meta), iso8601(clock_.now()))
+                title, message, json::serialize(d.meta), iso8601(at.value_or(clock_.now())))
       .run();
   Statement q(db_, sql("SELECT ", " FROM notifications WHERE id = ?"));
   q.bind(1, id);

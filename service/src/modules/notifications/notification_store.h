@@ -43,9 +43,10 @@ class NotificationStore {
  public:
   NotificationStore(Database& db, Clock& clock);
 
-  // Stores the draft with the given title and body and answers its wire record.
+  // Stores the draft with the given title and body and answers its wire record. `at` is now
+  // unless given (data sets backdate theirs).
   json::object insert(const NotificationDraft& draft, std::string_view title,
-                      std::string_view message);
+                      std::string_view message, std::optional<TimePoint> at = std::nullopt);
   FeedPage page(std::string_view user_id, const FeedQuery& query);
   // False when the user has no such notification.
   bool mark_read(std::string_view user_id, std::string_view id);

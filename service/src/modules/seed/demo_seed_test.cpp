@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/services.h"
 #include "modules/rooms/room_directory.h"
+#include "modules/seed/demo_activity.h"
 #include "testing/test_server.h"
 
 namespace nimbrel::service::seed {
@@ -140,6 +141,88 @@ TEST(DemoSeed, RoomsForEveryoneAndAHookToGiveThemHistory) {
   seed_demo(server.app().services());
   EXPECT_EQ(topics.size(), 16u);
   EXPECT_EQ(topics[std::string(kProductLaunchRoomId)], "launch-planning");
+}
+
+// The Activities screen of a demo run has something in it, and everything it shows opens: each
+// notification's room lets Avery in, and its message is there. The plain demo data set keeps an
+// empty feed (end-to-end tests count on it), and the activity is added once per data folder.
+TEST(DemoSeed, ActivityForTheDemoPersonOpensWhatItNames) {
+  TestServerOptions options;
+  options.seed = "demo-activity";
+  TestServer server(options);
+  HttpClient client(server.port());
+  std::string avery = server.sign_in(std::string(kSocialSignInEmail));
+  auto feed = [&] { return client.get("/api/v1/notifications", avery).json(); };
+
+  struct Expected {
+    std::string type;
+    bool read;
+    std::string title;
+  };
+  // Newest first.
+  const std::vector<Expected> expected = {
+      {"MENTION", false, "Priya Raman"},
+      {"REACTION", false, "Priya Raman"},
+      {"THREAD_REPLY", true, "Sam Okafor"},
+      {"ADDED_TO_CHANNEL", true, "Lena Novak"},
+  };
+  json::value first = feed();
+  const json::array& items = first.at("notifications").as_array();
+  ASSERT_EQ(items.size(), expected.size()) << first;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const json::object& n = items[i].as_object();
+    SCOPED_TRACE(expected[i].type);
+    EXPECT_EQ(n.at("type"), expected[i].type.c_str());
+    EXPECT_EQ(n.at("is_read").as_bool(), expected[i].read);
+    EXPECT_EQ(n.at("title"), expected[i].title.c_str());
+    std::string room(n.at("entity_id").as_string());
+    EXPECT_EQ(client.get("/api/v1/channels/" + room + "/meta", avery).status, 200);
+    if (const auto* message = n.at("meta").as_object().if_contains("message_id")) {
+      HttpResult r =
+          client.get("/api/v1/messages/" + room + "/" + std::string(message->as_string()), avery);
+      EXPECT_EQ(r.status, 200) << r.body;
+    }
+    if (i > 0) {
+      EXPECT_LE(std::string(n.at("created_at").as_string()),
+                std::string(items[i - 1].at("created_at").as_string()));
+    }
+  }
+  // The mention is the room's newest message, and the badge counts the two unread.
+  json::value mention = client
+                            .get("/api/v1/messages/" + std::string(kProductLaunchRoomId) + "/" +
+                                     std::string(items[0].at("meta").at("message_id").as_string()),
+                                 avery)
+                            .json();
+  EXPECT_NE(std::string(mention.at("message").at("content").at(0).at("text").as_string())
+                .find("{@}[Avery Quinn]("),
+            std::string::npos);
+  EXPECT_EQ(
+      client.get("/api/v1/notifications/unread_count", avery).json().at("unread_count_global"), 2);
+
+  // Read and cleared, it stays cleared over a restart.
+  ASSERT_EQ(client
+                .request(http::verb::patch, "/api/v1/notifications/mark_all_read", "",
+                         {{"Authorization", "Bearer " + avery}})
+                .status,
+            200);
+  ASSERT_EQ(client
+                .request(http::verb::delete_, "/api/v1/notifications/delete_all", "",
+                         {{"Authorization", "Bearer " + avery}})
+                .status,
+            200);
+  server.restart();
+  HttpClient again(server.port());
+  EXPECT_TRUE(
+      again.get("/api/v1/notifications", avery).json().at("notifications").as_array().empty());
+
+  TestServer plain(demo_options());
+  HttpClient plain_client(plain.port());
+  std::string plain_avery = plain.sign_in(std::string(kSocialSignInEmail));
+  EXPECT_TRUE(plain_client.get("/api/v1/notifications", plain_avery)
+                  .json()
+                  .at("notifications")
+                  .as_array()
+                  .empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/request_context.h"
 #include "modules/seed/avatar_images.h"
+#include "modules/seed/demo_activity.h"
 #include "modules/seed/demo_seed.h"
 #include "modules/seed/large_seed.h"
 
@@ -9,6 +10,7 @@ namespace nimbrel::service::seed {
 
 void register_routes(Router& router, Services& services) {
   services.seeds["demo"] = [&services] { seed_demo(services); };
+  services.seeds["demo-activity"] = [&services] { seed_demo_activity(services); };
   services.seeds["large"] = [&services] { seed_large(services); };
 
   router.get("/static/avatars/{file}",
