@@ -279,16 +279,18 @@ wrk_get_row() {
 }
 
 # What a sidebar asks for, against the large data set (2,000 rooms of each kind): the channel
-# layout, a page of threads and of DMs, the unread summary, and a message search.
+# layout, a page of threads (the first, one deep in the list, and one of a filter that matches
+# nothing) and of DMs, the unread summary, and a message search.
 sidebar_p99() {
   "$BIN/nimbrel-service" --listen 127.0.0.1:0 --data "$work/sidebar-data" --test-mode --seed large \
     --allow-origin http://bench.invalid >"$work/sidebar.log" 2>&1 &
   pids+=($!)
-  local port setup token workspace
+  local port setup token workspace deep_cursor
   port=$(wait_for_port "$work/sidebar.log" "^listening on " 1800)
   setup=$(node bench/service/sidebar_setup.mjs "http://127.0.0.1:$port")
   token=$(jq -r .token <<<"$setup")
   workspace=$(jq -r .workspace <<<"$setup")
+  deep_cursor=$(jq -r .deep_cursor <<<"$setup")
   echo "### Sidebar requests, large data set (wrk, 1 connection, ${WRK_SECONDS} s; load $(cut -d' ' -f1 /proc/loadavg))"
   echo
   echo "| request | requests/s | p50 | p99 | non-2xx |"
@@ -296,6 +298,11 @@ sidebar_p99() {
   wrk_get_row "channel layout" "$port" "$token" \
     "/api/v1/channels_layout/$workspace?include_preview=true"
   wrk_get_row "threads, first page of 20" "$port" "$token" "/api/v1/channels/threads?filter=all&limit=20"
+  wrk_get_row "threads, page of 20 from 1,000 rooms down" "$port" "$token" \
+    "/api/v1/channels/threads?filter=all&limit=20&cursor=$deep_cursor"
+  # No thread of the data set has anyone from outside: the whole list is looked through.
+  wrk_get_row "threads, a filter nothing matches (external)" "$port" "$token" \
+    "/api/v1/channels/threads?filter=external&limit=20"
   wrk_get_row "DMs, first page of 20" "$port" "$token" \
     "/api/v1/channels/dms?include_preview=true&limit=20"
   wrk_get_row "unread summary" "$port" "$token" "/api/v1/notifications/unread_count"
