@@ -81,6 +81,9 @@ void seed_large(Services& services) {
                    "UPDATE rooms SET created_at = ?, updated_at = ?, last_message_id = ?,"
                    " last_message_preview = ?, last_message_sender_id = ?, last_message_at = ?"
                    " WHERE id = ?");
+  // Everyone joined when the room was made: unread counts only take messages since joining, so
+  // a membership dated at seeding time would leave every room read.
+  Statement joined(services.db, "UPDATE room_members SET joined_at = ? WHERE room_id = ?");
   int dms = 0;
   for (int i = 0; i < kLargeRoomCount; ++i) {
     rooms::NewRoom room;
@@ -135,6 +138,9 @@ void seed_large(Services& services) {
     finish.bind_all(iso_at(first), iso_at(last_at), last_id, last_text, last_sender,
                     iso_at(last_at), *room.id);
     finish.run();
+    joined.reset();
+    joined.bind_all(iso_at(first), *room.id);
+    joined.run();
     const bool unread = i % kUnreadEvery == 0;
     store.advance_read_marker(*room.id, me,
                               unread ? message_id(last_at - kUnreadTail) : last_id);
