@@ -263,7 +263,8 @@ TEST_F(ChannelLayoutWire, PagesOfEveryFilterAddUpToTheWholeListAcrossTies) {
 
   // Everything the user has, as the layout lists it, in the lists' order.
   std::vector<json::object> all;
-  for (const auto& s : layout(member).at("sections").as_array()) {
+  const json::object whole = layout(member);  // kept alive for the loop (a temporary is not)
+  for (const auto& s : whole.at("sections").as_array()) {
     for (const auto& room : s.at("channels").as_array()) all.push_back(room.as_object());
   }
   auto text = [](const json::object& room, const char* key) {

@@ -188,12 +188,12 @@ TEST(DemoSeed, ActivityForTheDemoPersonOpensWhatItNames) {
     }
   }
   // The mention is the room's newest message, and the badge counts the two unread.
-  json::value mention = client
-                            .get("/api/v1/messages/" + std::string(kProductLaunchRoomId) + "/" +
-                                     std::string(items[0].at("meta").at("message_id").as_string()),
-                                 avery)
-                            .json();
-  EXPECT_NE(std::string(mention.at("message").at("content").at(0).at("text").as_string())
+  HttpResult mention =
+      client.get("/api/v1/messages/" + std::string(kProductLaunchRoomId) + "/" +
+                     std::string(items[0].at("meta").at("message_id").as_string()),
+                 avery);
+  ASSERT_EQ(mention.status, 200) << mention.body;
+  EXPECT_NE(std::string(mention.json().at("message").at("content").at(0).at("text").as_string())
                 .find("{@}[Avery Quinn]("),
             std::string::npos);
   EXPECT_EQ(
@@ -210,19 +210,19 @@ TEST(DemoSeed, ActivityForTheDemoPersonOpensWhatItNames) {
                          {{"Authorization", "Bearer " + avery}})
                 .status,
             200);
-  server.restart();
+  server.restart();  // starts with --seed demo-activity again, on another port
   HttpClient again(server.port());
-  EXPECT_TRUE(
-      again.get("/api/v1/notifications", avery).json().at("notifications").as_array().empty());
+  HttpResult after =
+      again.get("/api/v1/notifications", server.sign_in(std::string(kSocialSignInEmail)));
+  ASSERT_EQ(after.status, 200) << after.body;
+  EXPECT_TRUE(after.json().at("notifications").as_array().empty()) << after.body;
 
   TestServer plain(demo_options());
   HttpClient plain_client(plain.port());
-  std::string plain_avery = plain.sign_in(std::string(kSocialSignInEmail));
-  EXPECT_TRUE(plain_client.get("/api/v1/notifications", plain_avery)
-                  .json()
-                  .at("notifications")
-                  .as_array()
-                  .empty());
+  HttpResult plain_feed =
+      plain_client.get("/api/v1/notifications", plain.sign_in(std::string(kSocialSignInEmail)));
+  ASSERT_EQ(plain_feed.status, 200) << plain_feed.body;
+  EXPECT_TRUE(plain_feed.json().at("notifications").as_array().empty()) << plain_feed.body;
 }
 
 }  // namespace
