@@ -2,7 +2,7 @@ import type { Browser, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
 import { signedInPeople, type Person } from '../support/web-people';
-import type { ClientSite } from '../support/web-stack';
+import { signInOnSite, submitProviderPage, type ClientSite } from '../support/web-stack';
 import { useWebSuite } from '../support/web-suite';
 
 // What other people do reaches a person's Activities and badges while their window stays open:
@@ -10,6 +10,7 @@ import { useWebSuite } from '../support/web-suite';
 const AVERY = 'avery@example.test';
 const PRIYA = 'priya@example.test';
 const PRODUCT_LAUNCH = '7a1e0c55-9b2d-4c6e-8f10-000000000101'; // Avery and Priya are in it
+const HARBOR_LABS = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01';
 const NORTHWIND = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e02'; // Avery is an admin, Priya is not in it
 const LONG = { timeout: 30_000 };
 /** Long enough for the coalesced refreshes of a burst to have run and settled. */
@@ -120,11 +121,68 @@ describe('notifications reach the other person live (web build against the stand
       email: AVERY,
       type: 'MENTION',
       actor_email: PRIYA,
-      workspace_id: '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01',
+      workspace_id: HARBOR_LABS,
       entity_id: PRODUCT_LAUNCH,
       channel_name: 'product-launch',
       preview: 'after the reconnect',
     });
     await rows(avery.page, 'after the reconnect').waitFor(LONG);
+  });
+
+  it('a notification link of the other signed-in profile switches to it and opens the room', async () => {
+    // One window holding both profiles, Priya's active: the link names one of Avery's.
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      let bearer = '';
+      page.on('request', (r) => {
+        const auth = r.headers()['authorization'];
+        if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
+      });
+      await signInOnSite(page, site, service, AVERY);
+      const averyToken = bearer;
+      await page.goto(`${site.origin}/profile`);
+      await page.getByTestId('manage-profiles').click(LONG);
+      await page.getByTestId('add-profile').click();
+      await submitProviderPage(page, service, PRIYA);
+      await page.getByTestId('signed-in-area').waitFor(LONG);
+
+      await service.testSwitch('/__test/notifications/create', {
+        email: AVERY,
+        type: 'MENTION',
+        actor_email: PRIYA,
+        workspace_id: HARBOR_LABS,
+        entity_id: PRODUCT_LAUNCH,
+        channel_name: 'product-launch',
+        preview: 'from the notification centre',
+      });
+      const feed = (await (
+        await fetch(`${service.origin}/api/v1/notifications`, {
+          headers: { Authorization: `Bearer ${averyToken}` },
+        })
+      ).json()) as { notifications: Record<string, unknown>[] };
+      const mention = feed.notifications.find((n) =>
+        JSON.stringify(n).includes('from the notification centre'),
+      );
+      expect(mention?.user_id).toBeTruthy();
+      const data = JSON.stringify({
+        id: mention!.id,
+        user_id: mention!.user_id,
+        entityId: PRODUCT_LAUNCH,
+        entityType: 'channel',
+        type: 'MENTION',
+        meta: '{}',
+      });
+
+      await page.goto(`${site.origin}/n?data=${encodeURIComponent(data)}`);
+      await page.waitForURL(`${site.origin}/n/${String(mention!.id)}/r/${PRODUCT_LAUNCH}**`, LONG);
+      await page.getByTestId('composer-area').waitFor(LONG);
+      // Avery is the active profile now.
+      await page.goto(`${site.origin}/profile`);
+      const active = page.locator('[data-testid="profile-account"][data-active="true"]');
+      await expect.poll(() => active.innerText(), LONG).toContain('avery');
+    } finally {
+      await context.close();
+    }
   });
 });
