@@ -122,6 +122,17 @@ describe('DMs and sharing between two people (web build against the stand-in)', 
     const asMember = await roomMenuEntries(mateo.page);
     expect(asMember).toContain('room-action-rename');
     expect(asMember).not.toContain('room-action-delete');
+    // "Search messages" in the room's menu searches this room.
+    await mateo.page.getByTestId('room-menu-button').click();
+    await mateo.page.getByTestId('room-action-search').click();
+    const scope = mateo.page.getByTestId('quick-search-scope-room');
+    await expect.poll(() => scope.innerText(), LONG).toBe(`In: ${RESEARCH_NAME}`);
+    expect(await scope.getAttribute('aria-pressed')).toBe('true');
+    if (process.env.SHARING_SCREENSHOT) {
+      await mateo.page.screenshot({ path: process.env.SHARING_SCREENSHOT });
+    }
+    await mateo.page.keyboard.press('Escape');
+    await mateo.page.getByTestId('quick-search').waitFor({ state: 'detached' });
 
     await rowAction(avery.page, memberRow(dialog, 'Mateo Silva'), 'Admin');
     await save(avery.page, dialog, 'Saved 1 change');
