@@ -1,7 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { signedInPeople, type Person } from '../support/web-people';
+import { signedInPeople, trackBearer, type Person } from '../support/web-people';
 import { signInOnSite, submitProviderPage, type ClientSite } from '../support/web-stack';
 import { useWebSuite } from '../support/web-suite';
 
@@ -134,13 +134,9 @@ describe('notifications reach the other person live (web build against the stand
     const context = await browser.newContext();
     try {
       const page = await context.newPage();
-      let bearer = '';
-      page.on('request', (r) => {
-        const auth = r.headers()['authorization'];
-        if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
-      });
+      const bearer = trackBearer(page);
       await signInOnSite(page, site, service, AVERY);
-      const averyToken = bearer;
+      const averyToken = bearer();
       await page.goto(`${site.origin}/profile`);
       await page.getByTestId('manage-profiles').click(LONG);
       await page.getByTestId('add-profile').click();
