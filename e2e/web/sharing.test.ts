@@ -1,9 +1,9 @@
 import type { Browser, Locator, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/chromium';
+import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
 import { signedInPeople } from '../support/web-people';
-import { startWebStack, type ClientSite } from '../support/web-stack';
+import type { ClientSite } from '../support/web-stack';
+import { useWebSuite } from '../support/web-suite';
 
 // Two people of the demo seed at Harbor Labs, each in a window of their own: what one does to a
 // DM or a room's membership reaches the other. Avery owns the private thread used here; Mateo is
@@ -61,14 +61,8 @@ describe('DMs and sharing between two people (web build against the stand-in)', 
     return ids;
   }
 
-  beforeAll(async () => {
-    ({ site, service } = await startWebStack({ seed: 'demo' }));
-    browser = await launchChromium();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await site?.close();
-    await service?.close();
+  useWebSuite((suite) => {
+    ({ site, service, browser } = suite);
   });
 
   it('a DM started with Mateo reaches his DM list with its first message', async () => {
