@@ -7,18 +7,9 @@
 // answered in the page from generated people.
 // Needs build/client and build/bin/nimbrel-service:
 //   xvfb-run -a dbus-run-session -- node bench/client/share-dialog.mjs
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
 import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { corsHeaders, median, percentile, recordFrames, signIn, sleep, startWebStack } from './webStack.mjs';
 
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const DIST = path.join(ROOT, 'build/client');
-const SERVICE = path.join(ROOT, 'build/bin/nimbrel-service');
 const ROOM = 'bench-share-room';
 const MEMBERS = Number(process.env.MEMBERS ?? 1000);
 const RUNS = Number(process.env.RUNS ?? 7);
@@ -27,13 +18,6 @@ const SETTLE_MS = 1500;
 const SEARCH_SETTLE_MS = 600;
 // Typed with the run's number after it: "person 10" … matches a hundred people outside the room.
 const TYPED = 'person 1';
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
-const median = (values) => percentile(values, 50);
 
 // ---- generated people ----
 
@@ -51,40 +35,6 @@ const members = Array.from({ length: MEMBERS }, (_, n) => ({
 }));
 // The workspace has more people than the room; the search answers 50 of those matching.
 const workspacePeople = Array.from({ length: MEMBERS * 2 }, (_, n) => person(n));
-
-// ---- the stand-in and the built client ----
-
-async function startService(dataDir, allowOrigin) {
-  const proc = spawn(SERVICE, ['--listen', '127.0.0.1:0', '--data', dataDir, '--test-mode', '--allow-origin', allowOrigin], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  proc.stdout.on('data', (d) => (out += d));
-  proc.stderr.on('data', (d) => (out += d));
-  for (let i = 0; i < 300; i++) {
-    const origin = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out)?.[1];
-    if (origin) return { origin, proc };
-    await sleep(100);
-  }
-  proc.kill();
-  throw new Error(`the stand-in did not start:\n${out}`);
-}
-
-async function serveClient(runtimeEnv) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.png': 'image/png', '.ico': 'image/vnd.microsoft.icon', '.json': 'application/json', '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
-  const read = (k) => readFile(path.join(DIST, k)).then((b) => ({ k, b }), () => undefined);
-  const server = createServer(async (req, res) => {
-    let p = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (p === '/') p = '/index.html';
-    const hit = (await read(p)) ?? (await read(p + '.html')) ?? (await read(p + '/index.html')) ?? (await read('/index.html'));
-    let body = hit.b;
-    if (hit.k.endsWith('.html')) {
-      body = Buffer.from(body.toString('utf8').replace('<head>', `<head><script>window.__RUNTIME_ENV__=${JSON.stringify(runtimeEnv())}</script>`));
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(hit.k)] ?? 'application/octet-stream' });
-    res.end(body);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, origin: `http://127.0.0.1:${server.address().port}` };
-}
 
 // ---- in the page: when rows and suggestions are first drawn ----
 
@@ -116,26 +66,14 @@ function watchKeystrokes() {
 
 // ---- the run ----
 
-const dataDir = mkdtempSync(path.join(os.tmpdir(), 'nimbrel-bench-share-'));
-let serviceOrigin = '';
-const site = await serveClient(() => ({ apiUrl: serviceOrigin, auth0Domain: serviceOrigin }));
-const service = await startService(dataDir, site.origin);
-serviceOrigin = service.origin;
-const browser = await chromium.launch({
-  executablePath: '/usr/lib/chromium/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const stack = await startWebStack('share');
+const { site, browser } = stack;
+const serviceOrigin = stack.service.origin;
+const cors = corsHeaders(site.origin);
 
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
-  const cors = {
-    'access-control-allow-origin': site.origin,
-    'access-control-allow-credentials': 'true',
-    'access-control-allow-headers': 'authorization, content-type, cache-control, x-force-refresh',
-    'access-control-allow-methods': 'GET, POST, PUT, PATCH, DELETE, OPTIONS',
-  };
   await page.route(
     (url) => url.origin === serviceOrigin,
     async (route) => {
@@ -167,12 +105,7 @@ try {
     },
   );
 
-  await page.goto(`${site.origin}/`);
-  await page.getByTestId('login-email').click({ timeout: 30_000 });
-  await page.waitForURL(`${serviceOrigin}/authorize?**`);
-  await page.locator('input[name="email"]').fill('bench-sharer@example.test');
-  await page.getByRole('button', { name: 'Continue' }).click();
-  await page.getByTestId('signed-in-area').waitFor({ timeout: 30_000 });
+  await signIn(page, site.origin, serviceOrigin, 'bench-sharer@example.test');
 
   // When each answer of the member lists reached the client's fetch (resource timing of
   // intercepted requests does not say when the page got them). The bodies are answered whole, so
@@ -239,17 +172,7 @@ try {
 
   // Scrolling the whole list.
   const list = dialog.locator('[data-virtuoso-scroller="true"]');
-  const box = await list.boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.evaluate(() => {
-    window.__frames = [];
-    window.__stopFrames = false;
-    const tick = (t) => {
-      window.__frames.push(t);
-      if (!window.__stopFrames) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-  });
+  const frames = await recordFrames(page, list);
   let rowsMost = 0;
   const scrollStart = Date.now();
   for (;;) {
@@ -261,11 +184,7 @@ try {
     rowsMost = Math.max(rowsMost, await dialog.getByTestId('share-member-row').count());
   }
   const scrollMs = Date.now() - scrollStart;
-  const frames = await page.evaluate(() => {
-    window.__stopFrames = true;
-    return window.__frames;
-  });
-  const intervals = frames.slice(1).map((t, i) => t - frames[i]);
+  const intervals = await frames.stop();
   const lastRow = await dialog.getByTestId('share-member-row').last().innerText();
 
   const ms = (value) => (value === undefined ? 'n/a' : `${value.toFixed(1)} ms`);
@@ -279,8 +198,5 @@ try {
   console.log(`| member rows in the page at most while scrolling; last row | ${rowsMost}; ${lastRow.split('\n')[0]} |`);
   console.log(`| load average (1 min) at the end | ${os.loadavg()[0].toFixed(1)} |`);
 } finally {
-  await browser.close();
-  site.server.close();
-  service.proc.kill('SIGTERM');
-  rmSync(dataDir, { recursive: true, force: true });
+  await stack.close();
 }

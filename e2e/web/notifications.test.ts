@@ -26,6 +26,17 @@ describe('notifications reach the other person live (web build against the stand
     page.getByTestId('activities').getByTestId('activity-row').filter({ hasText: text });
   const activitiesShown = (page: Page) =>
     page.locator('[data-testid="activities-list"], [data-testid="activities-empty"]').first();
+  /** A mention of Avery by Priya in the launch channel, as its producer makes it. */
+  const mentionAvery = (preview: string) =>
+    service.testSwitch('/__test/notifications/create', {
+      email: AVERY,
+      type: 'MENTION',
+      actor_email: PRIYA,
+      workspace_id: HARBOR_LABS,
+      entity_id: PRODUCT_LAUNCH,
+      channel_name: 'product-launch',
+      preview,
+    });
   const summaryFetches = async (since: number) =>
     (await service.switches.requests({ since, path: '/api/notifications/unread_count' })).length;
 
@@ -117,15 +128,7 @@ describe('notifications reach the other person live (web build against the stand
       .toBeGreaterThan(0);
     await expect.poll(() => summaryFetches(since), LONG).toBeGreaterThan(0);
     // And the new stream delivers.
-    await service.testSwitch('/__test/notifications/create', {
-      email: AVERY,
-      type: 'MENTION',
-      actor_email: PRIYA,
-      workspace_id: HARBOR_LABS,
-      entity_id: PRODUCT_LAUNCH,
-      channel_name: 'product-launch',
-      preview: 'after the reconnect',
-    });
+    await mentionAvery('after the reconnect');
     await rows(avery.page, 'after the reconnect').waitFor(LONG);
   });
 
@@ -143,15 +146,7 @@ describe('notifications reach the other person live (web build against the stand
       await submitProviderPage(page, service, PRIYA);
       await page.getByTestId('signed-in-area').waitFor(LONG);
 
-      await service.testSwitch('/__test/notifications/create', {
-        email: AVERY,
-        type: 'MENTION',
-        actor_email: PRIYA,
-        workspace_id: HARBOR_LABS,
-        entity_id: PRODUCT_LAUNCH,
-        channel_name: 'product-launch',
-        preview: 'from the notification centre',
-      });
+      await mentionAvery('from the notification centre');
       const feed = (await (
         await fetch(`${service.origin}/api/v1/notifications`, {
           headers: { Authorization: `Bearer ${averyToken}` },
