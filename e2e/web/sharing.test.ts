@@ -123,7 +123,10 @@ describe('DMs and sharing between two people (web build against the stand-in)', 
     await expect.poll(() => scope.innerText(), LONG).toBe(`In: ${RESEARCH_NAME}`);
     expect(await scope.getAttribute('aria-pressed')).toBe('true');
     if (process.env.SHARING_SCREENSHOT) {
-      await mateo.page.screenshot({ path: process.env.SHARING_SCREENSHOT });
+      await mateo.page.screenshot({ path: `${process.env.SHARING_SCREENSHOT}-light.png` });
+      await mateo.page.emulateMedia({ colorScheme: 'dark' });
+      await mateo.page.screenshot({ path: `${process.env.SHARING_SCREENSHOT}-dark.png` });
+      await mateo.page.emulateMedia({ colorScheme: 'light' });
     }
     await mateo.page.keyboard.press('Escape');
     await mateo.page.getByTestId('quick-search').waitFor({ state: 'detached' });
