@@ -19,7 +19,7 @@ import {
 } from '../../core/ui';
 import { useActiveWorkspace } from '../../workspace/ActiveWorkspaceContext';
 import { useCurrentUserId } from '../../workspace/useCurrentUserId';
-import { useMemberSearch } from '../../workspace/useMemberSearch';
+import { isSearchForText, useMemberSearch } from '../../workspace/useMemberSearch';
 import { isValidEmailAddress } from '../dms/recipients';
 import { canLeaveQuery, roomMembersQuery, roomMetaQuery } from '../roomQueries';
 import { ERoomRole, isRoomOwner } from '../roomRoles';
@@ -93,7 +93,8 @@ export function ShareDialog({ roomId, onClose }: { roomId: string; onClose: () =
     enabled: mayAdd && focused && text.trim() !== '',
   });
   const typed = text.trim();
-  const suggestions: PeopleSuggestion[] = search.members
+  const offered = isSearchForText(search.searchedText, typed) ? search.members : [];
+  const suggestions: PeopleSuggestion[] = offered
     .filter((m) => !isTaken(m, changes, members))
     .map((m) => ({
       key: m.id,
