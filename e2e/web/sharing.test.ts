@@ -170,6 +170,7 @@ describe('DMs and sharing between two people (web build against the stand-in)', 
     await avery.page.getByTestId('share-done').click();
     await avery.page.reload();
     const again = await openShareDialog(avery.page);
-    expect(await memberRow(again, NEWCOMER).count()).toBe(0);
+    // (A copy of the list kept from just before the reload may show first, until it is read again.)
+    await expect.poll(() => memberRow(again, NEWCOMER).count(), LONG).toBe(0);
   });
 });
