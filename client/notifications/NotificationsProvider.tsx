@@ -7,6 +7,7 @@ import {
   useSyncExternalStore,
   type ReactNode,
 } from 'react';
+import { getActiveAccountId } from '../core/auth/accounts';
 import { setNavBadgeComponent } from '../core/navigation/navBadgeSlot';
 import { UserStore } from '../core/stores';
 import { getSharedItem, removeSharedItem } from '../core/stores/directAccess';
@@ -71,8 +72,9 @@ export function NotificationsProvider({
     // A notification clicked for another account saved its route before switching to it.
     const pending = getSharedItem<PendingRoute>(PENDING_NOTIFICATION_ROUTE_KEY);
     if (pending === undefined) return;
+    const { keep, route } = takePendingRoute(pending, Date.now(), getActiveAccountId());
+    if (keep) return;
     removeSharedItem(PENDING_NOTIFICATION_ROUTE_KEY);
-    const route = takePendingRoute(pending, Date.now());
     if (route) void navigate(route, { replace: true });
   }, [navigate]);
 

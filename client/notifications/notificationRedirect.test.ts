@@ -66,6 +66,7 @@ describe('opening a notification from outside', () => {
     expect(e.savePending).toHaveBeenCalledWith({
       route: '/n/n1/r/r1?messageId=m2&threadRootId=m1&main=replies',
       savedAt: 1000,
+      accountId: 'acc-b',
     });
     expect(e.navigate).not.toHaveBeenCalled();
     // An account id that happens to equal the payload's user id is not a match.
@@ -85,11 +86,16 @@ describe('opening a notification from outside', () => {
     );
   });
 
-  it.each([
-    [0, '/x'],
-    [30_000, '/x'],
-    [30_001, null],
-  ])('a pending route %i ms old gives %s', (age, expected) => {
-    expect(takePendingRoute({ route: '/x', savedAt: 1000 }, 1000 + age)).toBe(expected);
+  it.each<[string, number, string | undefined, string | undefined, boolean, string | null]>([
+    ['fresh, for the active account', 0, 'acc-b', 'acc-b', false, '/x'],
+    ['at the limit', 30_000, 'acc-b', 'acc-b', false, '/x'],
+    ['too old', 30_001, 'acc-b', 'acc-b', false, null],
+    // The saving window may look again before its switch reloads it: the route waits.
+    ['fresh, for another account', 0, 'acc-b', 'acc-a', true, null],
+    ['too old, for another account', 30_001, 'acc-b', 'acc-a', false, null],
+    ['saved without an account', 0, undefined, 'acc-a', false, '/x'],
+  ])('a pending route %s', (_name, age, accountId, active, keep, route) => {
+    const stored = { route: '/x', savedAt: 1000, ...(accountId ? { accountId } : {}) };
+    expect(takePendingRoute(stored, 1000 + age, active)).toEqual({ keep, route });
   });
 });

@@ -9,6 +9,8 @@ export const PENDING_ROUTE_MAX_AGE_MS = 30_000;
 export interface PendingRoute {
   route: string;
   savedAt: number;
+  /** The account the route is for; absent in routes saved by older versions. */
+  accountId?: string;
 }
 
 /** A notification that came from outside (a push payload) as the "/n?data=" text carries it. */
@@ -91,7 +93,7 @@ export async function openOutsideNotification(
     lastHandledUser.current !== notification.userId
   ) {
     lastHandledUser.current = notification.userId;
-    env.savePending({ route, savedAt: env.now() });
+    env.savePending({ route, savedAt: env.now(), accountId: owner.id });
     env.clearDataParam();
     try {
       await env.switchAccount(owner.id);
@@ -105,11 +107,19 @@ export async function openOutsideNotification(
   env.navigate(route);
 }
 
-/** The pending route, when fresh enough; it is used once either way. */
+/**
+ * What to do with a stored pending route now: `keep` it while it is fresh and waits for another
+ * account (the window that saved it is still on its way to that account, and may look before it
+ * reloads), otherwise take it out, giving its `route` when fresh enough to follow.
+ */
 export function takePendingRoute(
   stored: PendingRoute | null | undefined,
   now: number,
-): string | null {
-  if (!stored || typeof stored.route !== 'string') return null;
-  return now - stored.savedAt <= PENDING_ROUTE_MAX_AGE_MS ? stored.route : null;
+  activeAccountId: string | undefined,
+): { keep: boolean; route: string | null } {
+  if (!stored || typeof stored.route !== 'string') return { keep: false, route: null };
+  const fresh = now - stored.savedAt <= PENDING_ROUTE_MAX_AGE_MS;
+  if (!fresh) return { keep: false, route: null };
+  if (stored.accountId && stored.accountId !== activeAccountId) return { keep: true, route: null };
+  return { keep: false, route: stored.route };
 }

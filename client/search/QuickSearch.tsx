@@ -16,6 +16,7 @@ import { getRoomDisplayName } from '../rooms/roomRecords';
 import type { SearchResult } from './searchApi';
 import { SearchResultsList } from './SearchResultsList';
 import { isQuickSearchShortcut, usesCommandKey } from './quickSearchKeys';
+import { quickSearchRequests } from './quickSearchRequests';
 import { isDirectMessageType, personOfResult } from './searchScope';
 import styles from './SearchScreen.module.css';
 
@@ -113,7 +114,8 @@ function QuickSearchBox({ scopeRoomId, onClose }: { scopeRoomId: string | null; 
  * it; on small screens the search screen opens instead, filtered to that conversation.
  */
 export function QuickSearch() {
-  const [openFor, setOpenFor] = useState<{ roomId: string | null } | null>(null);
+  // `seq` draws a new box for each request from elsewhere, so a new scope starts afresh.
+  const [openFor, setOpenFor] = useState<{ roomId: string | null; seq: number } | null>(null);
   const { pathname } = useLocation();
   const navigate = useNavigate();
   const small = useIsSmallScreen();
@@ -135,12 +137,24 @@ export function QuickSearch() {
         now.navigate(getSearchRoute({ filter: roomId ? { channelId: roomId } : null }));
         return;
       }
-      setOpenFor((was) => (was ? null : { roomId }));
+      setOpenFor((was) => (was ? null : { roomId, seq: 0 }));
     };
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
   }, []);
+  // A room's "Search messages" opens the box scoped to that room, whatever was open before.
+  useEffect(
+    () =>
+      quickSearchRequests.listen(({ roomId }) =>
+        setOpenFor((was) => ({ roomId, seq: (was?.seq ?? 0) + 1 })),
+      ),
+    [],
+  );
   return openFor ? (
-    <QuickSearchBox scopeRoomId={openFor.roomId} onClose={() => setOpenFor(null)} />
+    <QuickSearchBox
+      key={openFor.seq}
+      scopeRoomId={openFor.roomId}
+      onClose={() => setOpenFor(null)}
+    />
   ) : null;
 }

@@ -17,6 +17,18 @@ export function useDebouncedValue<T>(value: T, delayMs: number): T {
   return settled;
 }
 
+/**
+ * Whether people found for `searched` may be offered for the text as it is now typed: the same
+ * text, one it begins or one that begins it (typing on or deleting back, while the next answer is
+ * on its way). Right after the text changes to something else the search still holds the old
+ * answer, and Enter would choose someone the user is no longer typing.
+ */
+export function isSearchForText(searched: string, typed: string): boolean {
+  const was = searched.trim().toLowerCase();
+  const now = typed.trim().toLowerCase();
+  return was !== '' && now !== '' && (now.startsWith(was) || was.startsWith(now));
+}
+
 /** Pages of the active workspace's members matching a text; each page refreshes the profiles. */
 export function useMemberSearch({
   workspaceId,
@@ -50,5 +62,6 @@ export function useMemberSearch({
   useEffect(() => {
     if (members.length) writeProfilesToCache(client, members);
   }, [client, members]);
-  return { ...query, members };
+  // `members` always answer `q`, the text once typing paused, which may lag the text on screen.
+  return { ...query, members, searchedText: q };
 }

@@ -19,6 +19,16 @@ export interface People {
   get(email: string): Person;
 }
 
+/** The bearer of the page's latest API request, as it changes. */
+export function trackBearer(page: Page): () => string {
+  let bearer = '';
+  page.on('request', (r) => {
+    const auth = r.headers()['authorization'];
+    if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
+  });
+  return () => bearer;
+}
+
 /**
  * The people of one test file. The stack is read through getters because test files start it in
  * `beforeAll`, after this is made.
@@ -42,12 +52,7 @@ export function signedInPeople(
       }
       const context = await browser.newContext();
       const page = await context.newPage();
-      let bearer = '';
-      page.on('request', (r) => {
-        const auth = r.headers()['authorization'];
-        if (auth?.startsWith('Bearer ')) bearer = auth.slice(7);
-      });
-      const person: Person = { context, page, token: () => bearer };
+      const person: Person = { context, page, token: trackBearer(page) };
       people.set(email, person);
       await page.goto(site.origin + path);
       await page.getByTestId('login-email').click(SIGN_IN_WAIT);

@@ -1,8 +1,8 @@
 import type { Browser, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { signedInPeople, type Person } from '../support/web-people';
-import type { ClientSite } from '../support/web-stack';
+import { signedInPeople, trackBearer, type Person } from '../support/web-people';
+import { signInOnSite, submitProviderPage, type ClientSite } from '../support/web-stack';
 import { useWebSuite } from '../support/web-suite';
 
 // What other people do reaches a person's Activities and badges while their window stays open:
@@ -10,6 +10,7 @@ import { useWebSuite } from '../support/web-suite';
 const AVERY = 'avery@example.test';
 const PRIYA = 'priya@example.test';
 const PRODUCT_LAUNCH = '7a1e0c55-9b2d-4c6e-8f10-000000000101'; // Avery and Priya are in it
+const HARBOR_LABS = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01';
 const NORTHWIND = '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e02'; // Avery is an admin, Priya is not in it
 const LONG = { timeout: 30_000 };
 /** Long enough for the coalesced refreshes of a burst to have run and settled. */
@@ -25,6 +26,17 @@ describe('notifications reach the other person live (web build against the stand
     page.getByTestId('activities').getByTestId('activity-row').filter({ hasText: text });
   const activitiesShown = (page: Page) =>
     page.locator('[data-testid="activities-list"], [data-testid="activities-empty"]').first();
+  /** A mention of Avery by Priya in the launch channel, as its producer makes it. */
+  const mentionAvery = (preview: string) =>
+    service.testSwitch('/__test/notifications/create', {
+      email: AVERY,
+      type: 'MENTION',
+      actor_email: PRIYA,
+      workspace_id: HARBOR_LABS,
+      entity_id: PRODUCT_LAUNCH,
+      channel_name: 'product-launch',
+      preview,
+    });
   const summaryFetches = async (since: number) =>
     (await service.switches.requests({ since, path: '/api/notifications/unread_count' })).length;
 
@@ -116,15 +128,52 @@ describe('notifications reach the other person live (web build against the stand
       .toBeGreaterThan(0);
     await expect.poll(() => summaryFetches(since), LONG).toBeGreaterThan(0);
     // And the new stream delivers.
-    await service.testSwitch('/__test/notifications/create', {
-      email: AVERY,
-      type: 'MENTION',
-      actor_email: PRIYA,
-      workspace_id: '5d0c8f7e-3b1a-4c2e-9f6d-1a2b3c4d5e01',
-      entity_id: PRODUCT_LAUNCH,
-      channel_name: 'product-launch',
-      preview: 'after the reconnect',
-    });
+    await mentionAvery('after the reconnect');
     await rows(avery.page, 'after the reconnect').waitFor(LONG);
+  });
+
+  it('a notification link of the other signed-in profile switches to it and opens the room', async () => {
+    // One window holding both profiles, Priya's active: the link names one of Avery's.
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      const bearer = trackBearer(page);
+      await signInOnSite(page, site, service, AVERY);
+      const averyToken = bearer();
+      await page.goto(`${site.origin}/profile`);
+      await page.getByTestId('manage-profiles').click(LONG);
+      await page.getByTestId('add-profile').click();
+      await submitProviderPage(page, service, PRIYA);
+      await page.getByTestId('signed-in-area').waitFor(LONG);
+
+      await mentionAvery('from the notification centre');
+      const feed = (await (
+        await fetch(`${service.origin}/api/v1/notifications`, {
+          headers: { Authorization: `Bearer ${averyToken}` },
+        })
+      ).json()) as { notifications: Record<string, unknown>[] };
+      const mention = feed.notifications.find((n) =>
+        JSON.stringify(n).includes('from the notification centre'),
+      );
+      expect(mention?.user_id).toBeTruthy();
+      const data = JSON.stringify({
+        id: mention!.id,
+        user_id: mention!.user_id,
+        entityId: PRODUCT_LAUNCH,
+        entityType: 'channel',
+        type: 'MENTION',
+        meta: '{}',
+      });
+
+      await page.goto(`${site.origin}/n?data=${encodeURIComponent(data)}`);
+      await page.waitForURL(`${site.origin}/n/${String(mention!.id)}/r/${PRODUCT_LAUNCH}**`, LONG);
+      await page.getByTestId('composer-area').waitFor(LONG);
+      // Avery is the active profile now.
+      await page.goto(`${site.origin}/profile`);
+      const active = page.locator('[data-testid="profile-account"][data-active="true"]');
+      await expect.poll(() => active.innerText(), LONG).toContain('avery');
+    } finally {
+      await context.close();
+    }
   });
 });

@@ -3,7 +3,7 @@ import { useTranslation } from '../../core/i18n/useTranslation';
 import { Popover } from '../../core/ui';
 import { useActiveWorkspace } from '../../workspace/ActiveWorkspaceContext';
 import { useCurrentUserId } from '../../workspace/useCurrentUserId';
-import { useMemberSearch } from '../../workspace/useMemberSearch';
+import { isSearchForText, useMemberSearch } from '../../workspace/useMemberSearch';
 import type { RoomMember } from '../roomRecords';
 import { PeopleField, type PeopleSuggestion } from '../sharing/PeopleField';
 import { PersonChip, RemoveButton } from '../sharing/PersonChip';
@@ -138,7 +138,8 @@ export function RecipientSelector({
   const typed = text.trim();
   const chosen = new Set(selected.map((r) => r.id));
   const sameAddress = (a: string) => a.toLowerCase() === typed.toLowerCase();
-  const matches = search.members.filter((m) => m.id !== me && !chosen.has(m.id));
+  const offered = isSearchForText(search.searchedText, typed) ? search.members : [];
+  const matches = offered.filter((m) => m.id !== me && !chosen.has(m.id));
   const memberSuggestions: PeopleSuggestion[] = matches.map((m) => ({
     key: m.id,
     title: m.name || m.email,

@@ -1,10 +1,10 @@
 import { useNavigate } from 'react-router';
 import { isMobile } from '../../core/env/platform';
 import { useTranslation } from '../../core/i18n/useTranslation';
-import { getSearchRoute } from '../../core/navigation/routeBuilders';
 import { ERoomPanel, type ERoomTab } from '../../core/navigation/routes';
 import { useScreenSize } from '../../core/navigation/screenSize';
 import { Button, Icon, IconButton, Spinner } from '../../core/ui';
+import { useOpenQuickSearch } from '../../search/useOpenQuickSearch';
 import { LandingDots } from '../LandingDots';
 import { getRoomDisplayName, isLandingThread, type Room } from '../roomRecords';
 import { ESectionSystemKey } from '../sections';
@@ -39,6 +39,7 @@ export function RoomHeader(props: RoomHeaderProps) {
   const { room, roomId, sectionKey, pathname, search, view } = props;
   const { t } = useTranslation('rooms');
   const navigate = useNavigate();
+  const searchIn = useOpenQuickSearch();
   const size = useScreenSize();
   const filters = useRoomFilters();
 
@@ -129,7 +130,7 @@ export function RoomHeader(props: RoomHeaderProps) {
         view={view}
         hasUnread={props.hasUnread}
         onMarkRead={props.onMarkRead}
-        onSearch={() => void navigate(getSearchRoute({ filter: { channelId: roomId } }))}
+        onSearch={() => searchIn(roomId)}
         onShare={isDm ? undefined : props.onShare}
         onLeave={props.onLeave}
         panelActions

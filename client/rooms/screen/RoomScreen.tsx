@@ -15,6 +15,7 @@ import { getRepliesEnabled } from '../repliesRule';
 import { createRoomAccessGuard, isRoomAccessLost } from '../roomAccess';
 import { RecipientSelector } from '../dms/RecipientSelector';
 import { useDMSetup } from '../dms/useDMSetup';
+import { useLandingThreadReset } from '../landing/useLandingThreadReset';
 import { roomMembersQuery, roomMetaQuery } from '../roomQueries';
 import { LeaveRoomDialog } from '../sharing/MemberDialogs';
 import { ShareDialog } from '../sharing/ShareDialog';
@@ -73,6 +74,7 @@ function RoomScreenInArea() {
   const meta = useQuery(roomMetaQuery(roomId));
   const room = meta.data;
   const dm = useDMSetup(roomId, room, search.get('selecting') === 'true');
+  useLandingThreadReset(roomId);
   const members = useQuery({
     ...roomMembersQuery(roomId),
     enabled: dm.showSelector && !dm.isLandingDM,

@@ -19,7 +19,7 @@ import {
 } from '../../core/ui';
 import { useActiveWorkspace } from '../../workspace/ActiveWorkspaceContext';
 import { useCurrentUserId } from '../../workspace/useCurrentUserId';
-import { useMemberSearch } from '../../workspace/useMemberSearch';
+import { isSearchForText, useMemberSearch } from '../../workspace/useMemberSearch';
 import { isValidEmailAddress } from '../dms/recipients';
 import { canLeaveQuery, roomMembersQuery, roomMetaQuery } from '../roomQueries';
 import { ERoomRole, isRoomOwner } from '../roomRoles';
@@ -50,11 +50,16 @@ import styles from './ShareDialog.module.css';
 
 /** Above this many rows the list draws only what is in view. */
 const VIRTUALISE_ABOVE = 200;
+/** Rows that fill the list's box before it has measured itself. */
+const FIRST_VIRTUAL_ROWS = 8;
 
 type MemberAction = { kind: 'leave' | 'remove'; member: RoomMember } | { kind: 'cancel'; email: string };
 
+// One collator for every comparison: localeCompare with options builds one per call, which made
+// sorting a 1,000-member room take over 100 ms.
+const nameCollator = new Intl.Collator(undefined, { sensitivity: 'base' });
 const byName = (a: RoomMember, b: RoomMember) =>
-  (a.name || a.email).localeCompare(b.name || b.email, undefined, { sensitivity: 'base' });
+  nameCollator.compare(a.name || a.email, b.name || b.email);
 
 /** Who has access to a room, and adding, re-roling and removing people. */
 export function ShareDialog({ roomId, onClose }: { roomId: string; onClose: () => void }) {
@@ -88,7 +93,8 @@ export function ShareDialog({ roomId, onClose }: { roomId: string; onClose: () =
     enabled: mayAdd && focused && text.trim() !== '',
   });
   const typed = text.trim();
-  const suggestions: PeopleSuggestion[] = search.members
+  const offered = isSearchForText(search.searchedText, typed) ? search.members : [];
+  const suggestions: PeopleSuggestion[] = offered
     .filter((m) => !isTaken(m, changes, members))
     .map((m) => ({
       key: m.id,
@@ -293,11 +299,16 @@ export function ShareDialog({ roomId, onClose }: { roomId: string; onClose: () =
           <section className={styles.section} aria-label={t('share.peopleWithAccess')}>
             <h3 className={styles.heading}>{t('share.peopleWithAccess')}</h3>
             {members.length > VIRTUALISE_ABOVE ? (
-              <Virtuoso
-                className={styles.virtualList}
-                data={members}
-                itemContent={(_, member) => row(member)}
-              />
+              // The list sets its own height to fill its parent, so the parent holds the height.
+              // The first rows are drawn with the dialog rather than after the list has measured
+              // its box, a frame or two later.
+              <div className={styles.virtualList}>
+                <Virtuoso
+                  data={members}
+                  initialItemCount={Math.min(members.length, FIRST_VIRTUAL_ROWS)}
+                  itemContent={(_, member) => row(member)}
+                />
+              </div>
             ) : (
               <div className={styles.list}>{members.map(row)}</div>
             )}

@@ -1,9 +1,8 @@
 import { useState } from 'react';
-import { useNavigate } from 'react-router';
 import { useTranslation } from '../../core/i18n/useTranslation';
-import { getSearchRoute } from '../../core/navigation/routeBuilders';
 import { IconButton } from '../../core/ui/IconButton';
 import { showToast } from '../../core/ui/toastStore';
+import { useOpenQuickSearch } from '../../search/useOpenQuickSearch';
 import type { Room } from '../roomRecords';
 import { RoomActionMenu } from '../screen/RoomActionMenu';
 import { getRoomTab } from '../screen/roomViewState';
@@ -31,7 +30,7 @@ export function RoomRowMenu({
   hasUnread: boolean;
 }) {
   const { t } = useTranslation('rooms');
-  const navigate = useNavigate();
+  const searchIn = useOpenQuickSearch();
   const writes = useRoomWrites();
   const [leaving, setLeaving] = useState(false);
   const lastMessageId = (room as Room & { lastMessageId?: string | null }).lastMessageId;
@@ -63,7 +62,7 @@ export function RoomRowMenu({
         currentTab={getRoomTab(path)}
         hasUnread={hasUnread}
         onMarkRead={lastMessageId ? markRead : undefined}
-        onSearch={() => void navigate(getSearchRoute({ filter: { channelId: room.id } }))}
+        onSearch={() => searchIn(room.id)}
         onLeave={() => setLeaving(true)}
         panelActions={false}
         trigger={
