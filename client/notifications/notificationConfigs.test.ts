@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { configFor, reactionSubtitle, reactionTitle } from './notificationConfigs';
+import {
+  configFor,
+  matchesSearch,
+  reactionSubtitle,
+  reactionTitle,
+  withoutMentionMarkup,
+} from './notificationConfigs';
 import { flattenNotifications } from './notificationQueries';
 import { ENotificationType, type NotificationRecord } from './notificationTypes';
 
@@ -74,5 +80,25 @@ describe('the feed across pages', () => {
     ];
     expect(flattenNotifications(pages).map((n) => n.id)).toEqual(['c', 'b', 'a']);
     expect(flattenNotifications(undefined)).toEqual([]);
+  });
+});
+
+describe('mention markup in a notification', () => {
+  it.each([
+    ['{@}[Avery Quinn](u-1) can you sign off?', '@Avery Quinn can you sign off?'],
+    ['see {+}[plan.md](files/plan.md) and {/}[Drive](c-1)', 'see +plan.md and /Drive'],
+    ['{@}[Ann \\[PM\\]](u-2) hi', '@Ann [PM] hi'],
+    ['[@Bo](u-3) older form', '@Bo older form'],
+  ])('%s reads %s', (text, shown) => {
+    expect(withoutMentionMarkup(text)).toBe(shown);
+  });
+
+  it('is searched as it reads, not by the ids inside its markup', () => {
+    const mention = {
+      ...note('m', {}, ENotificationType.MENTION),
+      message: '{@}[Avery Quinn](u-1) hi',
+    };
+    expect(matchesSearch(mention, '@avery quinn')).toBe(true);
+    expect(matchesSearch(mention, 'u-1')).toBe(false);
   });
 });

@@ -1,3 +1,4 @@
+import { removeMentions } from '../content/markdown/mentions';
 import { buildQuery, getNotificationRoute } from '../core/navigation/routeBuilders';
 import { ERoomMain } from '../core/navigation/routes';
 import type { IconName } from '../core/ui/icons';
@@ -229,14 +230,18 @@ export function searchableNames(n: NotificationRecord): string[] {
 export function matchesSearch(n: NotificationRecord, search: string): boolean {
   const q = search.trim().toLowerCase();
   if (!q) return true;
-  return [n.title, n.message, ...searchableNames(n)].some((text) =>
+  const message = n.message ? withoutMentionMarkup(n.message) : n.message;
+  return [n.title, message, ...searchableNames(n)].some((text) =>
     (text ?? '').toLowerCase().includes(q),
   );
 }
 
-/** Mention markup ("[@Name](id)") shown as the plain name. */
+/**
+ * Mention markup shown as the plain name: the message box's "{@}[Name](id)" (also files and
+ * connectors, with their own trigger) and the older "[@Name](id)".
+ */
 export function withoutMentionMarkup(text: string): string {
-  return text.replace(
+  return removeMentions(text).replace(
     /\[@?([^\]]*)\]\([^)]*\)/g,
     (_all, name: string) => `@${name.replace(/^@/, '')}`,
   );
