@@ -260,6 +260,15 @@ TEST_F(ChannelLayoutWire, PagesOfEveryFilterAddUpToTheWholeListAcrossTies) {
   for (std::size_t i : {2u, 7u, 18u}) {
     ASSERT_EQ(prefer(member, rooms[i], "archives").status, 200);
   }
+  // Change times stored to the millisecond rarely meet by themselves (never on a slow build):
+  // three rooms share each change time, so page ends fall inside runs of equal times.
+  const auto base = services().clock.now();
+  for (std::size_t i = 0; i < rooms.size(); ++i) {
+    const auto at = base + std::chrono::seconds(static_cast<long>(i / 3));
+    Statement(services().db, "UPDATE rooms SET updated_at = ? WHERE id = ?")
+        .bind_all(iso8601(at), rooms[i])
+        .run();
+  }
 
   // Everything the user has, as the layout lists it, in the lists' order.
   std::vector<json::object> all;
