@@ -116,7 +116,16 @@ describe('notifications reach the other person live (web build against the stand
     const avery = await people.as(AVERY, '/n');
     await activitiesShown(avery.page).waitFor(LONG);
     const since = await service.switches.lastRequestSeq();
-    await service.testSwitch('/__test/notifications/drop', { email: AVERY, missed: true });
+    // The screen can stand before its stream is open: drop until a stream was there to drop.
+    await expect
+      .poll(async () => {
+        const answer = (await service.testSwitch('/__test/notifications/drop', {
+          email: AVERY,
+          missed: true,
+        })) as { dropped?: number };
+        return answer.dropped ?? 0;
+      }, LONG)
+      .toBeGreaterThan(0);
     // A new one-time ticket, then the refetch that "reconnected" asks for.
     await expect
       .poll(
