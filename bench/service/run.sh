@@ -3,11 +3,13 @@
 # an equivalent server on Node's `ws`, small-GET throughput with wrk, and the rooms requests the
 # member loader and room screens send (by-ids for 100 members, meta) with wrk, history pages of a
 # room holding 100,000 messages with wrk, and one agent answer (500 chunks) fanned out to 100
-# subscribers beside the same chunks on Node's `ws`. Builds nothing: the
+# subscribers beside the same chunks on Node's `ws`, and one event to 1,000 notification streams of
+# one person with a stream that stops reading. Builds nothing: the
 # binaries come from build/bench/bin or build/bin (override with BIN_DIR). Loopback only; every
 # loop is bounded. Prints Markdown.
 #
-# Usage: bench/service/run.sh [all|fanout|get|rooms|history|answer|sidebar]   (default all)
+# Usage: bench/service/run.sh [all|fanout|get|rooms|history|answer|sidebar|notifications]
+#   (default all)
 # Settings: CLIENTS, ROUNDS, REPEATS (fan-out); WRK_SECONDS, WRK_CONNECTIONS (GET);
 # HISTORY_MESSAGES (history); SUBSCRIBERS (answer).
 set -euo pipefail
@@ -15,9 +17,9 @@ cd "$(dirname "$0")/../.."
 
 MODE=${1:-all}
 case "$MODE" in
-  all | fanout | get | rooms | history | answer | sidebar) ;;
+  all | fanout | get | rooms | history | answer | sidebar | notifications) ;;
   *)
-    echo "usage: bench/service/run.sh [all|fanout|get|rooms|history|answer|sidebar]" >&2
+    echo "usage: bench/service/run.sh [all|fanout|get|rooms|history|answer|sidebar|notifications]" >&2
     exit 2
     ;;
 esac
@@ -323,6 +325,17 @@ answer_fanout() {
     "http://127.0.0.1:$node_port" "$node_pid" "$SUBSCRIBERS" "$REPEATS"
 }
 
+# One event to CLIENTS notification streams of one person, and a stream that stops reading.
+notification_fanout() {
+  start_demo_service notifications
+  echo "### Notification streams: one person, $CLIENTS open streams (goal p99 ≤ 20 ms; load $(cut -d' ' -f1 /proc/loadavg))"
+  echo
+  echo "| case | per stream p50 | per stream p99 | all streams p50 | all streams p99 | lost events |"
+  echo "|---|---|---|---|---|---|"
+  node bench/service/notification_fanout.mjs "http://127.0.0.1:$demo_port" "$demo_pid" "$CLIENTS" 50
+  echo
+}
+
 case "$MODE" in
   fanout) fanout ;;
   get) get_rps ;;
@@ -330,6 +343,7 @@ case "$MODE" in
   history) history_p99 ;;
   answer) answer_fanout ;;
   sidebar) sidebar_p99 ;;
+  notifications) notification_fanout ;;
   all)
     fanout
     get_rps
@@ -337,6 +351,7 @@ case "$MODE" in
     history_p99
     answer_fanout
     sidebar_p99
+    notification_fanout
     ;;
 esac
 exit 0
