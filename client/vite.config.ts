@@ -72,5 +72,6 @@ export default defineConfig({
     include: ['**/*.test.{ts,tsx}'],
     environment: 'node',
     restoreMocks: true,
+    setupFiles: ['./build/vitestSetup.ts'],
   },
 });

@@ -21,9 +21,12 @@ native() {
       ctest --test-dir build/test --output-on-failure -j"$JOBS"
 }
 
+# Property tests run from one fixed seed here, so a run repeats exactly; plain `npm run test:client`
+# explores with a new seed each time. FAST_CHECK_SEED overrides it.
 client() {
-  echo "== client: typecheck, lint, unit tests"
-  npm run --silent typecheck && npm run --silent lint && npm run --silent test:client
+  echo "== client: typecheck, lint, unit tests (property-test seed ${FAST_CHECK_SEED:-20261217})"
+  npm run --silent typecheck && npm run --silent lint &&
+    FAST_CHECK_SEED=${FAST_CHECK_SEED:-20261217} npm run --silent test:client
 }
 
 # One group of end-to-end files on its own X display and session bus. dbus-run-session does not

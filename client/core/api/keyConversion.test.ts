@@ -122,10 +122,14 @@ describe('key conversion properties', () => {
   it('never changes a string value', () => {
     fc.assert(
       fc.property(json, (value) => {
-        const strings = stringValues(value);
-        expect(stringValues(keysToCamelCase(value))).toEqual(strings);
-        expect(stringValues(keysToSnakeCase(value))).toEqual(strings);
+        // Compared as sets of values: a key that turns into an integer-like one ("0_" → "0")
+        // moves to the front of its object, which reorders the values but changes none.
+        const sorted = (strings: string[]) => [...strings].sort();
+        const strings = sorted(stringValues(value));
+        expect(sorted(stringValues(keysToCamelCase(value)))).toEqual(strings);
+        expect(sorted(stringValues(keysToSnakeCase(value)))).toEqual(strings);
       }),
+      { examples: [[{ '': '', '0_': ' ' }]] },
     );
   });
 
