@@ -63,3 +63,14 @@ export async function openRoomPage(page: Page, site: ClientSite, roomId: string)
   await page.getByTestId('composer-input').first().waitFor(SITE_WAIT);
   await page.locator('[data-testid="composer-send"]').first().waitFor(SITE_WAIT);
 }
+
+/**
+ * Types a message into the open room's box and sends it with Enter. The box sends only once the
+ * room's stream is up, which on a busy machine can come after the box is drawn.
+ */
+export async function sendFromComposer(page: Page, text: string) {
+  await page.getByTestId('composer-input').first().click();
+  await page.keyboard.type(text);
+  await page.locator('[data-testid="composer-send"]:enabled').first().waitFor(SITE_WAIT);
+  await page.keyboard.press('Enter');
+}

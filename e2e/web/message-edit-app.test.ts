@@ -1,7 +1,12 @@
 import type { Browser, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { openRoomPage, signInOnSite, type ClientSite } from '../support/web-stack';
+import {
+  openRoomPage,
+  sendFromComposer,
+  signInOnSite,
+  type ClientSite,
+} from '../support/web-stack';
 import { useWebSuite } from '../support/web-suite';
 
 // Editing one's own message from its actions menu, in the built client against the stand-in: the
@@ -39,9 +44,7 @@ describe('editing a message in the signed-in client', () => {
 
   it('edits an own message through the box, and the service keeps the edit', async () => {
     await openRoom();
-    await field().click();
-    await page.keyboard.type('Numbers are due friday');
-    await page.keyboard.press('Enter');
+    await sendFromComposer(page, 'Numbers are due friday');
     await message('Numbers are due friday').waitFor(LONG);
 
     await chooseEdit('Numbers are due friday');

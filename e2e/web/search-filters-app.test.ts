@@ -1,7 +1,12 @@
 import type { Browser, Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
 import type { Service } from '../support/service';
-import { openRoomPage, signInOnSite, type ClientSite } from '../support/web-stack';
+import {
+  openRoomPage,
+  sendFromComposer,
+  signInOnSite,
+  type ClientSite,
+} from '../support/web-stack';
 import { useWebSuite } from '../support/web-suite';
 
 // The search screen's From / In / Clear chips and the quick search box's conversation scope, in
@@ -24,9 +29,7 @@ describe('search filters in the signed-in client', () => {
 
   async function send(roomId: string, text: string) {
     await openRoomPage(page, site, roomId);
-    await page.getByTestId('composer-input').click();
-    await page.keyboard.type(text);
-    await page.keyboard.press('Enter');
+    await sendFromComposer(page, text);
     await page.getByTestId('message').filter({ hasText: text }).waitFor(LONG);
   }
 
