@@ -116,25 +116,32 @@ describe('notifications reach the other person live (web build against the stand
     const avery = await people.as(AVERY, '/n');
     await activitiesShown(avery.page).waitFor(LONG);
     const since = await service.switches.lastRequestSeq();
-    // The screen can stand before its stream is open: drop until a stream was there to drop.
-    await expect
-      .poll(async () => {
-        const answer = (await service.testSwitch('/__test/notifications/drop', {
-          email: AVERY,
-          missed: true,
-        })) as { dropped?: number };
-        return answer.dropped ?? 0;
-      }, LONG)
-      .toBeGreaterThan(0);
-    // A new one-time ticket, then the refetch that "reconnected" asks for.
+    // The screen can stand before its stream is open, and the service can still hold the
+    // streams of the page before the reload until it writes to them: drop every few seconds until
+    // the page asks for a new one-time ticket, which only the live stream's end makes it do.
+    let firstDrop: number | undefined;
     await expect
       .poll(
-        async () =>
-          (await service.switches.requests({ since, path: '/api/notifications/sse/ticket' }))
-            .length,
-        LONG,
+        async () => {
+          if (
+            firstDrop !== undefined &&
+            (
+              await service.switches.requests({
+                since: firstDrop,
+                path: '/api/notifications/sse/ticket',
+              })
+            ).length > 0
+          ) {
+            return true;
+          }
+          firstDrop ??= await service.switches.lastRequestSeq();
+          await service.testSwitch('/__test/notifications/drop', { email: AVERY, missed: true });
+          return false;
+        },
+        { timeout: 60_000, interval: 3_000 },
       )
-      .toBeGreaterThan(0);
+      .toBe(true);
+    // Then the refetch that "reconnected" asks for.
     await expect.poll(() => summaryFetches(since), LONG).toBeGreaterThan(0);
     // And the new stream delivers.
     await mentionAvery('after the reconnect');
